@@ -1,0 +1,84 @@
+#include "settings/SettingsSequences.h"
+
+#include "app/ClickLabel.h"
+#include "app/Form1.h"
+#include "platform/SettingsStore.h"
+#include "settings/Conversions.h"
+
+#include <QAction>
+
+#include <functional>
+
+namespace lumetick {
+
+namespace {
+QString read(SettingsStore& st, const char* key, const QString& def) {
+    return st.ReadSetting(kSettingsApp, kSettingsSection, QString::fromLatin1(key), def);
+}
+void write(SettingsStore& st, const char* key, const QString& value) {
+    st.WriteSetting(kSettingsApp, kSettingsSection, QString::fromLatin1(key), value);
+}
+
+void loadColor(SettingsStore& st, const char* key, OleColor current, const std::function<void(OleColor)>& apply) {
+    // A text that names no valid colour leaves the colour as it stands.
+    if (const auto c = colorOfText(read(st, key, colorText(current))))
+        apply(*c);
+}
+
+void loadTick(SettingsStore& st, const char* key, QAction* item) {
+    if (const auto b = booleanOfText(read(st, key, tickText(item->isChecked()))))
+        item->setChecked(*b); // the mark only: no command runs
+}
+} // namespace
+
+void LoadSettings(Form1& f) {
+    SettingsStore& st = f.platform().settings;
+    AppState& s = f.state();
+    s.IDAlarm = read(st, "IDAlarm", s.IDAlarm);
+    s.WWVAlarm = read(st, "WWVAlarm", s.WWVAlarm);
+
+    f.setOuterTopTwips(numericValue(read(st, "PositionTop", positionText(f.outerTopTwips()))));
+    if (f.outerTopTwips() < 0)
+        f.setOuterTopTwips(0);
+    if (f.outerTopTwips() > kMaxTopTwips)
+        f.setOuterTopTwips(0);
+    f.setOuterLeftTwips(numericValue(read(st, "PositionLeft", positionText(f.outerLeftTwips()))));
+    if (f.outerLeftTwips() < 0)
+        f.setOuterLeftTwips(0);
+    if (f.outerLeftTwips() > kMaxLeftTwips)
+        f.setOuterLeftTwips(0);
+
+    loadColor(st, "BackColor", f.backColor(), [&](OleColor c) { f.setBackColor(c); });
+    loadColor(st, "LocalTimeColor", f.lblLocalTime->foreColor(), [&](OleColor c) { f.lblLocalTime->setForeColor(c); });
+    loadColor(st, "LocalLabelColor", f.lblLocal->foreColor(), [&](OleColor c) { f.lblLocal->setForeColor(c); });
+    loadColor(st, "UTCTimeColor", f.lblUTCTime->foreColor(), [&](OleColor c) { f.lblUTCTime->setForeColor(c); });
+    loadColor(st, "UTCLabelColor", f.lblUTC->foreColor(), [&](OleColor c) { f.lblUTC->setForeColor(c); });
+
+    s.TimeZone = read(st, "TimeZone", s.TimeZone);
+
+    loadTick(st, "mnuItemSilent", f.mnuItemSilent);
+    loadTick(st, "mnuItemID", f.mnuItemID);
+    loadTick(st, "mnuItemWWV", f.mnuItemWWV);
+}
+
+void SaveAlarmFiles(SettingsStore& st, const AppState& s) {
+    write(st, "IDAlarm", s.IDAlarm);
+    write(st, "WWVAlarm", s.WWVAlarm);
+}
+
+void SaveMainSettings(Form1& f) {
+    SettingsStore& st = f.platform().settings;
+    write(st, "PositionTop", positionText(f.outerTopTwips()));
+    write(st, "PositionLeft", positionText(f.outerLeftTwips()));
+    write(st, "BackColor", colorText(f.backColor()));
+    write(st, "LocalTimeColor", colorText(f.lblLocalTime->foreColor()));
+    write(st, "LocalLabelColor", colorText(f.lblLocal->foreColor()));
+    write(st, "UTCTimeColor", colorText(f.lblUTCTime->foreColor()));
+    write(st, "UTCLabelColor", colorText(f.lblUTC->foreColor()));
+    write(st, "TimeZone", f.state().TimeZone);
+    write(st, "mnuItemSilent", tickText(f.mnuItemSilent->isChecked()));
+    write(st, "mnuItemID", tickText(f.mnuItemID->isChecked()));
+    write(st, "mnuItemWWV", tickText(f.mnuItemWWV->isChecked()));
+}
+
+} // namespace lumetick
