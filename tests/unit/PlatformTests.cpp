@@ -1,0 +1,168 @@
+// Twips conversion, the virtual-time scheduler's rules and the real timer's
+// phase lock.
+#include "app/LocalClockText.h"
+#include "platform/QtTimer.h"
+#include "platform/Twips.h"
+#include "platform/VirtualScheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace lumetick;
+
+TEST(Twips, ConvertsAtTheScreensDpi) {
+    struct Case {
+        double twips;
+        double dpi;
+        int px;
+    } cases[] = {
+        {1440, 96, 96}, {15, 96, 1}, {4050, 96, 270}, {1145, 96, 76}, {800, 96, 53}, {1440, 120, 120}, {800, 144, 80},
+        {0, 96, 0},     {-15, 96, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(twipsToPixels(c.twips, c.dpi), c.px) << c.twips << " twips at " << c.dpi;
+    EXPECT_DOUBLE_EQ(pixelsToTwips(53, 96), 795);
+}
+
+TEST(Twips, ALengthReadsBackExactlyAsSetUntilThePixelsChange) {
+    TwipsLength h;
+    EXPECT_FALSE(h.hasSetValue());
+    const int px = h.set(800, 96);
+    EXPECT_EQ(px, 53);
+    EXPECT_EQ(h.read(53, 96), 800) << "not 795 after a pixel round trip";
+    EXPECT_EQ(h.read(60, 96), 900) << "a size the user dragged reads from the pixels";
+    h.set(1145, 96);
+    EXPECT_EQ(h.read(76, 96), 1145);
+    EXPECT_EQ(h.read(53, 96), 795);
+}
+
+namespace {
+struct Fixture {
+    ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0))};
+    VirtualScheduler sched{clock};
+    std::vector<std::string> log;
+    qint64 t0 = clock.now().toMSecsSinceEpoch();
+
+    std::unique_ptr<Timer> timer(const std::string& name, int interval, qint64 blockMs = 0) {
+        auto t = sched.create(interval);
+        t->setHandler([this, name, blockMs] {
+            log.push_back(name + "@" + std::to_string(clock.now().toMSecsSinceEpoch() - t0));
+            clock.advance(blockMs);
+        });
+        return t;
+    }
+};
+} // namespace
+
+TEST(VirtualScheduler, EarliestDueFiresFirstAndTiesKeepCreationOrder) {
+    Fixture f;
+    auto a = f.timer("a", 500);
+    auto b = f.timer("b", 250);
+    auto c = f.timer("c", 750);
+    a->setEnabled(true);
+    b->setEnabled(true);
+    c->setEnabled(true);
+    f.sched.runFor(1500);
+    const std::vector<std::string> expected = {"b@250", "a@500", "b@500", "b@750", "c@750", "a@1000",
+                                               "b@1000", "b@1250", "a@1500", "b@1500", "c@1500"};
+    EXPECT_EQ(f.log, expected);
+    EXPECT_EQ(f.clock.now().toMSecsSinceEpoch() - f.t0, 1500);
+}
+
+TEST(VirtualScheduler, ABlockingHandlerMovesTheClockAndDueTimersFireOnceAfterwards) {
+    Fixture f;
+    auto fast = f.timer("fast", 100);
+    auto slow = f.timer("slow", 1000, 2050); // blocks 2.05 s, like a sound
+    fast->setEnabled(true);
+    slow->setEnabled(true);
+    f.sched.runFor(3300);
+    // 20 ticks of "fast" fell due during the block: exactly one comes after
+    // it, and the next one interval later; the blocking timer also fires
+    // once right after its own block.
+    const std::vector<std::string> expected = {
+        "fast@100", "fast@200", "fast@300", "fast@400", "fast@500", "fast@600", "fast@700", "fast@800",
+        "fast@900", "fast@1000", "slow@1000", "fast@3050", "slow@3050"};
+    ASSERT_GE(f.log.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(f.log.begin(), f.log.begin() + expected.size()), expected);
+    // The slow handler blocked again from 3050 to 5100: once more, one tick.
+    EXPECT_EQ(f.log[expected.size()], "fast@5100");
+    EXPECT_EQ(f.log.size(), expected.size() + 1);
+}
+
+TEST(VirtualScheduler, EnablingAnEnabledTimerKeepsItsPhaseAndDisablingStopsIt) {
+    Fixture f;
+    auto t = f.timer("t", 500);
+    t->setEnabled(true);
+    f.sched.runFor(300);
+    t->setEnabled(true); // no restart
+    f.sched.runFor(300);
+    EXPECT_EQ(f.log, std::vector<std::string>{"t@500"});
+    t->setEnabled(false);
+    f.sched.runFor(2000);
+    EXPECT_EQ(f.log.size(), 1u);
+    t->setEnabled(true); // a fresh start: first tick one interval later
+    f.sched.runFor(500);
+    EXPECT_EQ(f.log.back(), "t@3100");
+}
+
+TEST(VirtualScheduler, AHandlerCanStopItselfOrAnother) {
+    Fixture f;
+    std::unique_ptr<Timer> other = f.timer("other", 300);
+    auto self = f.sched.create(200);
+    int fired = 0;
+    self->setHandler([&] {
+        ++fired;
+        self->setEnabled(false);
+        other->setEnabled(false);
+    });
+    self->setEnabled(true);
+    other->setEnabled(true);
+    f.sched.runFor(2000);
+    EXPECT_EQ(fired, 1);
+    EXPECT_TRUE(f.log.empty());
+}
+
+TEST(QtTimer, ArmsForTheNextGridPointOfItsIntervalPlusTheLead) {
+    const int lead = QtTimer::kLeadMs;
+    struct Case {
+        qint64 now;
+        int interval;
+        int delay;
+    } cases[] = {
+        {1000, 500, lead},            // on the grid: the lead of this point
+        {1000 + lead, 500, 500},      // just fired: the next point
+        {1001, 500, lead - 1},        // late within the lead
+        {1200, 500, 300 + lead},
+        {1499, 500, 1 + lead},
+        {3000, 750, lead},            // 750 ms grid, counted from the epoch
+        {3100, 750, 650 + lead},
+        {1000250 + lead, 250, 250},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QtTimer::delayToNextTick(c.now, c.interval), c.delay) << c.now << " / " << c.interval;
+}
+
+TEST(LocalClockText, UsesTheLocalesTimeWithSecondsAndNoZoneName) {
+    const QTime t(21, 5, 9);
+    struct Case {
+        QLocale::Language lang;
+        QLocale::Territory territory;
+        const char* expected;
+    } cases[] = {
+        {QLocale::English, QLocale::UnitedStates, "9:05:09\u202fPM"},
+        {QLocale::German, QLocale::Germany, "21:05:09"},
+        {QLocale::C, QLocale::AnyTerritory, "21:05:09"},
+    };
+    for (const Case& c : cases) {
+        const QLocale loc(c.lang, c.territory);
+        QString text = localClockText(t, loc);
+        // Some locale data put a narrow or plain blank before AM/PM.
+        QString expected = QString::fromUtf8(c.expected);
+        if (text.contains(u' '))
+            expected.replace(QChar(0x202f), u' ');
+        EXPECT_EQ(text, expected) << loc.name().toStdString() << " format " << localTimeFormat(loc).toStdString();
+        EXPECT_FALSE(localTimeFormat(loc).contains(u't')) << loc.name().toStdString();
+    }
+}
