@@ -16,6 +16,7 @@
 #include <QIcon>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include "assets/alarm-clock-16.xpm"
@@ -171,6 +172,7 @@ void Form1::Timer1Tick() {
     const int second = p_.clock.now().time().second();
     lblLocalTime->setText(localClockText(p_.clock.now().time()));
     CheckWWVTrigger(minute, second);
+    ReapplyOuterSizeIfFrameChanged();
     ApplyTitleRule();
     if (lblIDStatus->text() == QLatin1String("Start QSO"))
         s_.TitleText = QString::fromLatin1(kTitle);
@@ -205,13 +207,32 @@ void Form1::moveEvent(QMoveEvent* e) {
 void Form1::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     ReapplyOuterSizeIfFrameChanged();
+    // The window manager reports the frame a few milliseconds after the
+    // window is mapped, without an event to the window, and its answer to
+    // the first map can undo a size set meanwhile: for a moment after the
+    // first show, put the program's size back whenever it differs.
+    if (!settled_) {
+        settled_ = true;
+        for (int ms : {15, 60, 250, 600, 1200})
+            QTimer::singleShot(ms, this, [this] { SettleOuterSize(); });
+    }
+}
+
+void Form1::SettleOuterSize() {
+    const QMargins m = frameMargins();
+    lastMargins_ = m;
+    const double d = dpi();
+    const bool wrongW = width_.hasSetValue() && frameGeometry().width() != twipsToPixels(width_.setTwips(), d);
+    const bool wrongH = height_.hasSetValue() && frameGeometry().height() != twipsToPixels(height_.setTwips(), d);
+    if (wrongW || wrongH)
+        ApplyOuterSize(wrongW, wrongH);
 }
 
 bool Form1::event(QEvent* e) {
     const bool r = QMainWindow::event(e);
-    // The window manager reports the frame a few milliseconds after the
-    // window is mapped, with no event of its own: look again whenever the
-    // window system speaks to the window.
+    // A change of frame (a new window manager, a theme) comes without an
+    // event of its own: look again whenever the window system speaks to the
+    // window.
     switch (e->type()) {
     case QEvent::Expose:
     case QEvent::WindowActivate:

@@ -160,6 +160,7 @@ private:
     void SetTopMenusVisible(bool visible);
     QMargins frameMargins() const;
     void ReapplyOuterSizeIfFrameChanged();
+    void SettleOuterSize();
     void ApplyOuterSize(bool applyWidth, bool applyHeight);
 
     Platform& p_;
@@ -169,6 +170,7 @@ private:
     QPixmap picture_;
     bool ended_ = false;
     bool loaded_ = false;
+    bool settled_ = false;
 
     TwipsLength left_, top_, width_, height_;
     QMargins lastMargins_;

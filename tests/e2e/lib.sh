@@ -1,0 +1,88 @@
+# Helpers for the end-to-end tests of the real binary. Sourced by each test,
+# which runs under scripts/with-x11 (a private Xvfb display with openbox).
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# poll SECONDS COMMAND...: runs COMMAND until it succeeds or time runs out.
+poll() {
+    limit=$1; shift
+    end=$(( $(date +%s%N) / 1000000 + limit * 1000 ))
+    while ! "$@" >/dev/null 2>&1; do
+        [ $(( $(date +%s%N) / 1000000 )) -ge $end ] && return 1
+        sleep 0.05
+    done
+    return 0
+}
+
+# A private settings folder for the run.
+new_config() {
+    E2E_TMP=$(mktemp -d)
+    export XDG_CONFIG_HOME="$E2E_TMP/config"
+    export XDG_RUNTIME_DIR="$E2E_TMP/run"
+    mkdir -p "$XDG_CONFIG_HOME/Lumetick" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    INI="$XDG_CONFIG_HOME/Lumetick/Lumetick.ini"
+    trap 'cleanup' EXIT
+}
+
+cleanup() {
+    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
+        kill "$APP_PID" 2>/dev/null
+        poll 10 app_ended || kill -9 "$APP_PID" 2>/dev/null
+    fi
+    [ -n "$E2E_TMP" ] && rm -rf "$E2E_TMP"
+}
+
+# start_app BINARY [ARGS]: starts the program and waits for its main window.
+start_app() {
+    "$@" >"$E2E_TMP/app.log" 2>&1 &
+    APP_PID=$!
+    if ! poll 20 main_window; then
+        cat "$E2E_TMP/app.log" >&2
+        for w in $(xdotool search --name '.*' 2>/dev/null); do
+            echo "window $w [$(xdotool getwindowname "$w")] $(xprop -id "$w" WM_CLASS _NET_WM_WINDOW_TYPE _NET_WM_STATE | tr '\n' ' ') $(xwininfo -id "$w" | grep 'Map State')" >&2
+        done | grep -v 'not found.*not found' >&2
+        fail "the main window did not appear"
+    fi
+    WID=$(main_window)
+}
+
+main_window() {
+    # The title changes (countdown, " Zulu"), so find the window by its class.
+    for w in $(xdotool search --onlyvisible --classname '^lumetick$' 2>/dev/null); do
+        if xprop -id "$w" WM_CLASS 2>/dev/null | grep -q lumetick && \
+           xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q NORMAL; then
+            echo "$w"; return 0
+        fi
+    done
+    return 1
+}
+
+title() { xdotool getwindowname "$1"; }
+# The outer height in pixels: the client area and the frame that the
+# window manager reports.
+outer_height() {
+    h=$(client_height "$1")
+    set -- $(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ,)
+    echo $((h + ${3:-0} + ${4:-0}))
+}
+outer_height_is() { [ "$(outer_height "$1")" -eq "$2" ]; }
+is_minimized() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
+minimize() {
+    # Ask until the window manager has taken it (a request sent while the
+    # window is still being managed can be lost).
+    for i in 1 2 3 4 5; do
+        xdotool windowminimize "$1"
+        poll 2 is_minimized "$1" && return 0
+    done
+    return 1
+}
+title_is() { [ "$(title "$1")" = "$2" ]; }
+client_height() { xwininfo -id "$1" | awk '/Height:/ {print $2}'; }
+
+app_ended() { ! kill -0 "$APP_PID" 2>/dev/null; }
+
+close_by_wm() {
+    xdotool windowactivate --sync "$1" 2>/dev/null || true
+    xdotool key --clearmodifiers alt+F4
+}
