@@ -37,12 +37,17 @@ void LoadSettings(Form1& f) {
     s.IDAlarm = read(st, "IDAlarm", s.IDAlarm);
     s.WWVAlarm = read(st, "WWVAlarm", s.WWVAlarm);
 
-    f.setOuterTopTwips(numericValue(read(st, "PositionTop", positionText(f.outerTopTwips()))));
+    // A position out of range ends at 0 on its own axis. It goes there
+    // straight, so that an absurd stored number ("1e300") never reaches the
+    // window system; the window is then read back, as it has the last word.
+    const double top = numericValue(read(st, "PositionTop", positionText(f.outerTopTwips())));
+    f.setOuterTopTwips(clampPosition(top, kMaxTopTwips));
     if (f.outerTopTwips() < 0)
         f.setOuterTopTwips(0);
     if (f.outerTopTwips() > kMaxTopTwips)
         f.setOuterTopTwips(0);
-    f.setOuterLeftTwips(numericValue(read(st, "PositionLeft", positionText(f.outerLeftTwips()))));
+    const double left = numericValue(read(st, "PositionLeft", positionText(f.outerLeftTwips())));
+    f.setOuterLeftTwips(clampPosition(left, kMaxLeftTwips));
     if (f.outerLeftTwips() < 0)
         f.setOuterLeftTwips(0);
     if (f.outerLeftTwips() > kMaxLeftTwips)

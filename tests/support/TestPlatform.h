@@ -17,6 +17,7 @@
 #include "platform/WindowSystem.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -107,14 +108,16 @@ public:
     using Script = std::function<void(QWidget*)>;
     void showModal(QWidget* w) override {
         modalShown.push_back(w->objectName());
+        // The script may end the program, and the shut-down destroys the window.
+        QPointer<QWidget> guard(w);
         w->show();
         if (!scripts.empty()) {
             Script s = std::move(scripts.front());
             scripts.pop_front();
             s(w);
         }
-        if (w && w->isVisible())
-            w->hide();
+        if (guard && guard->isVisible())
+            guard->hide();
     }
     void endProgram() override { ++endCount; }
     std::deque<Script> scripts;

@@ -6,6 +6,9 @@
 
 #include <limits>
 
+// Failure messages show texts as text.
+static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 using namespace lumetick;
 
 TEST(SettingsConversions, NumericValueOfAText) {

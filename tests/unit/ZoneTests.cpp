@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+// Failure messages show texts as text.
+static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 using namespace lumetick;
 
 namespace {

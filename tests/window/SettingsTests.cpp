@@ -1,0 +1,318 @@
+// The settings store as the real window uses it: what a start reads from the
+// INI file, what each save point writes back, and starts from files that
+// cannot be read.
+#include "support/TestPlatform.h"
+
+#include "app/ClickLabel.h"
+#include "settings/Conversions.h"
+#include "zones/ZoneDialog.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace lumetick;
+using namespace lumetick::test;
+
+namespace {
+const QStringList kAllKeys = {
+    "IDAlarm",      "WWVAlarm",    "PositionTop",   "PositionLeft", "BackColor",    "LocalTimeColor", "LocalLabelColor",
+    "UTCTimeColor", "UTCLabelColor", "TimeZone",    "mnuItemSilent", "mnuItemID",   "mnuItemWWV",
+};
+
+void expectDefaults(Form1& f) {
+    EXPECT_EQ(f.backColor(), kButtonFace);
+    EXPECT_EQ(f.lblLocalTime->foreColor(), kButtonText);
+    EXPECT_EQ(f.lblUTCTime->foreColor(), kButtonText);
+    EXPECT_EQ(f.lblLocal->foreColor(), kRed);
+    EXPECT_EQ(f.lblUTC->foreColor(), kBlue);
+    EXPECT_TRUE(f.mnuItemSilent->isChecked());
+    EXPECT_TRUE(f.mnuItemID->isChecked());
+    EXPECT_TRUE(f.mnuItemWWV->isChecked());
+    // The placement of creation: the client area at 855, 1125 twips.
+    EXPECT_EQ(f.geometry().topLeft(), QPoint(855 / 15, 1125 / 15));
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+} // namespace
+
+TEST(Settings, FirstStartKeepsTheDefaultsAndClosingWritesAllThirteenKeys) {
+    Harness h;
+    Form1& f = h.start();
+    expectDefaults(f);
+    EXPECT_EQ(h.state.IDAlarm, QStringLiteral("default.wav"));
+    EXPECT_EQ(h.state.WWVAlarm, QStringLiteral("default.wav"));
+    EXPECT_TRUE(h.state.TimeZone.isEmpty());
+    EXPECT_EQ(h.windows.modalShown, std::vector<QString>{QStringLiteral("frmTZone")});
+    // The start-up reads; nothing is written until a save point.
+    for (const QString& k : kAllKeys)
+        EXPECT_FALSE(h.hasStored(k)) << k.toStdString();
+
+    const QString top = positionText(f.outerTopTwips());
+    const QString left = positionText(f.outerLeftTwips());
+    f.close();
+    EXPECT_EQ(h.stored("PositionTop"), top);
+    EXPECT_EQ(h.stored("PositionLeft"), left);
+    struct Case {
+        const char* key;
+        const char* text;
+    } cases[] = {
+        {"IDAlarm", "default.wav"},         {"WWVAlarm", "default.wav"},        {"BackColor", "-2147483633"},
+        {"LocalTimeColor", "-2147483630"},
+        {"LocalLabelColor", "255"},         {"UTCTimeColor", "-2147483630"},    {"UTCLabelColor", "16711680"},
+        {"TimeZone", ""},                   {"mnuItemSilent", "True"},          {"mnuItemID", "True"},
+        {"mnuItemWWV", "True"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(h.hasStored(QString::fromLatin1(c.key))) << c.key;
+        EXPECT_EQ(h.stored(QString::fromLatin1(c.key)), QString::fromLatin1(c.text)) << c.key;
+    }
+    // Each key once, in the one section.
+    QFile ini(h.iniPath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(ini.readAll());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("[Options]\n"))) << text.toStdString();
+    for (const QString& k : kAllKeys)
+        EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("^%1=").arg(k), QRegularExpression::MultilineOption)),
+                  1)
+            << k.toStdString();
+}
+
+TEST(Settings, AZoneChosenAtTheFirstStartIsWrittenAtClose) {
+    Harness h;
+    h.windows.scripts.push_back([](QWidget* w) {
+        auto* d = static_cast<frmTZone*>(w);
+        d->Combo1->setFocus();
+        QTest::keyClick(d->Combo1, Qt::Key_Down); // the first entry
+        QTest::keyClick(d->Combo1, Qt::Key_Down); // the second
+        QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+    });
+    Form1& f = h.start();
+    EXPECT_EQ(h.state.TimeZone, QStringLiteral("1"));
+    f.close();
+    EXPECT_EQ(h.stored("TimeZone"), QStringLiteral("1"));
+}
+
+// What a start makes of stored texts, key by key.
+TEST(Settings, StoredTextsAreReadBackByTheirRules) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> stored;
+        std::function<void(Form1&, Harness&)> check;
+    } cases[] = {
+        {"top -15 goes to 0", {{"PositionTop", "-15"}, {"PositionLeft", "3000"}},
+         [](Form1& f, Harness&) {
+             EXPECT_EQ(f.outerTopTwips(), 0);
+             EXPECT_EQ(f.outerLeftTwips(), 3000);
+         }},
+        {"top 10080 stays", {{"PositionTop", "10080"}, {"PositionLeft", "0"}},
+         [](Form1& f, Harness&) {
+             EXPECT_EQ(f.outerTopTwips(), 10080);
+             EXPECT_EQ(f.outerLeftTwips(), 0);
+         }},
+        {"top 11325 goes to 0, left in range stays", {{"PositionTop", "11325"}, {"PositionLeft", "1500"}},
+         [](Form1& f, Harness&) {
+             EXPECT_EQ(f.outerTopTwips(), 0);
+             EXPECT_EQ(f.outerLeftTwips(), 1500);
+         }},
+        {"left 11325 stays", {{"PositionTop", "2000"}, {"PositionLeft", "11325"}},
+         [](Form1& f, Harness&) {
+             EXPECT_EQ(f.outerTopTwips(), 2000);
+             EXPECT_EQ(f.outerLeftTwips(), 11325);
+         }},
+        {"left twice 11325 goes to 0", {{"PositionTop", "2000"}, {"PositionLeft", "22650"}},
+         [](Form1& f, Harness&) {
+             EXPECT_EQ(f.outerTopTwips(), 2000);
+             EXPECT_EQ(f.outerLeftTwips(), 0);
+         }},
+        {"left abc goes to 0", {{"PositionTop", "2000"}, {"PositionLeft", "abc"}},
+         [](Form1& f, Harness&) {
+             EXPECT_EQ(f.outerTopTwips(), 2000);
+             EXPECT_EQ(f.outerLeftTwips(), 0);
+         }},
+        {"absurd numbers go to 0", {{"PositionTop", "1e300"}, {"PositionLeft", "-1e300"}},
+         [](Form1& f, Harness&) {
+             EXPECT_EQ(f.outerTopTwips(), 0);
+             EXPECT_EQ(f.outerLeftTwips(), 0);
+         }},
+        {"colours", {{"BackColor", "255"}, {"LocalTimeColor", "16711680"}, {"LocalLabelColor", "-2147483633"},
+                     {"UTCTimeColor", "65280.4"}, {"UTCLabelColor", "abc"}},
+         [](Form1& f, Harness&) {
+             EXPECT_EQ(f.backColor(), kRed);
+             EXPECT_EQ(f.lblLocalTime->foreColor(), kBlue);
+             EXPECT_EQ(f.lblLocal->foreColor(), kButtonFace);
+             EXPECT_EQ(f.lblUTCTime->foreColor(), 0x0000FF00u);
+             EXPECT_EQ(f.lblUTC->foreColor(), 0u); // not a number: 0, black
+         }},
+        {"colours that are no colours leave the defaults",
+         {{"BackColor", "4294967295"}, {"LocalTimeColor", "16777216"}, {"UTCLabelColor", "-1"}},
+         [](Form1& f, Harness&) {
+             EXPECT_EQ(f.backColor(), kButtonFace);
+             EXPECT_EQ(f.lblLocalTime->foreColor(), kButtonText);
+             EXPECT_EQ(f.lblUTC->foreColor(), kBlue);
+         }},
+        {"tick marks", {{"mnuItemSilent", "False"}, {"mnuItemID", "0"}, {"mnuItemWWV", "fALSE"}},
+         [](Form1& f, Harness&) {
+             EXPECT_FALSE(f.mnuItemSilent->isChecked());
+             EXPECT_FALSE(f.mnuItemID->isChecked());
+             EXPECT_FALSE(f.mnuItemWWV->isChecked());
+         }},
+        {"tick marks set", {{"mnuItemSilent", "TRUE"}, {"mnuItemID", "1"}, {"mnuItemWWV", "-1"}},
+         [](Form1& f, Harness&) {
+             EXPECT_TRUE(f.mnuItemSilent->isChecked());
+             EXPECT_TRUE(f.mnuItemID->isChecked());
+             EXPECT_TRUE(f.mnuItemWWV->isChecked());
+         }},
+        {"tick texts that mean nothing leave the marks", {{"mnuItemSilent", "maybe"}, {"mnuItemID", ""}},
+         [](Form1& f, Harness&) {
+             EXPECT_TRUE(f.mnuItemSilent->isChecked());
+             EXPECT_TRUE(f.mnuItemID->isChecked());
+         }},
+        {"alarm files", {{"IDAlarm", "/sounds/id beep.wav"}, {"WWVAlarm", ""}},
+         [](Form1&, Harness& h) {
+             EXPECT_EQ(h.state.IDAlarm, QStringLiteral("/sounds/id beep.wav"));
+             EXPECT_EQ(h.state.WWVAlarm, QStringLiteral("default.wav")); // empty counts as missing
+         }},
+        {"zone text kept as text", {{"TimeZone", "28"}},
+         [](Form1&, Harness& h) { EXPECT_EQ(h.state.TimeZone, QStringLiteral("28")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.store("TimeZone", "13");
+        for (const auto& [key, text] : c.stored)
+            h.store(QString::fromLatin1(key), QString::fromLatin1(text));
+        Form1& f = h.start();
+        c.check(f, h);
+        // Restoring the WWV tick never starts the WWV timer.
+        EXPECT_FALSE(f.tmrWWV->isEnabled());
+    }
+}
+
+TEST(Settings, PositionsWrittenAtCloseReadBackTheSame) {
+    Harness h;
+    h.store("TimeZone", "13");
+    h.store("PositionTop", "2010");
+    h.store("PositionLeft", "4500");
+    Form1& f = h.start();
+    EXPECT_EQ(f.outerTopTwips(), 2010);
+    EXPECT_EQ(f.outerLeftTwips(), 4500);
+    f.close();
+    EXPECT_EQ(h.stored("PositionTop"), QStringLiteral("2010"));
+    EXPECT_EQ(h.stored("PositionLeft"), QStringLiteral("4500"));
+}
+
+// File > Exit writes the main settings alone: with the alarm options window
+// never shown in this run, the two alarm keys stay as the file had them
+// (or missing), whatever the program holds in memory.
+TEST(Settings, ExitLeavesTheAlarmKeysAsTheyWere) {
+    struct Case {
+        const char* id;
+        const char* wwv;
+    } cases[] = {{"old-id.wav", "old-wwv.wav"}, {nullptr, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id ? c.id : "missing");
+        Harness h;
+        h.store("TimeZone", "13");
+        if (c.id) {
+            h.store("IDAlarm", c.id);
+            h.store("WWVAlarm", c.wwv);
+        }
+        Form1& f = h.start();
+        f.lblUTC->setForeColor(kRed);
+        h.state.IDAlarm = QStringLiteral("changed-id.wav");
+        h.state.WWVAlarm = QStringLiteral("changed-wwv.wav");
+        f.mnuItemExit->trigger();
+        EXPECT_EQ(h.windows.endCount, 1);
+        if (c.id) {
+            EXPECT_EQ(h.stored("IDAlarm"), QString::fromLatin1(c.id));
+            EXPECT_EQ(h.stored("WWVAlarm"), QString::fromLatin1(c.wwv));
+        } else {
+            EXPECT_FALSE(h.hasStored("IDAlarm"));
+            EXPECT_FALSE(h.hasStored("WWVAlarm"));
+        }
+        // The main settings were written.
+        EXPECT_EQ(h.stored("UTCLabelColor"), QStringLiteral("255"));
+        EXPECT_EQ(h.stored("TimeZone"), QStringLiteral("13"));
+        EXPECT_EQ(h.stored("mnuItemWWV"), QStringLiteral("True"));
+    }
+}
+
+TEST(Settings, CloseWritesTheAlarmFilesAndTheChangedState) {
+    Harness h;
+    h.store("TimeZone", "13");
+    h.store("IDAlarm", "old-id.wav");
+    Form1& f = h.start();
+    h.state.IDAlarm = QStringLiteral("/home/op/sounds/näher.wav");
+    f.setBackColor(kLightYellow);
+    f.mnuItemID->trigger(); // unticks
+    f.close();
+    EXPECT_EQ(h.stored("IDAlarm"), QStringLiteral("/home/op/sounds/näher.wav"));
+    EXPECT_EQ(h.stored("WWVAlarm"), QStringLiteral("default.wav"));
+    EXPECT_EQ(h.stored("BackColor"), QStringLiteral("12648447"));
+    EXPECT_EQ(h.stored("mnuItemID"), QStringLiteral("False"));
+    EXPECT_EQ(h.stored("TimeZone"), QStringLiteral("13"));
+}
+
+// A window closed while minimized records where it stood before.
+TEST(Settings, AWindowClosedWhileMinimizedRecordsItsLastNormalPosition) {
+    Harness h;
+    h.store("TimeZone", "13");
+    h.store("PositionTop", "1500");
+    h.store("PositionLeft", "3000");
+    Form1& f = h.start();
+    f.setWindowState(Qt::WindowMinimized);
+    ASSERT_TRUE(f.windowState() & Qt::WindowMinimized);
+    f.close();
+    EXPECT_EQ(h.stored("PositionTop"), QStringLiteral("1500"));
+    EXPECT_EQ(h.stored("PositionLeft"), QStringLiteral("3000"));
+}
+
+// A settings file that cannot be read gives the defaults, the program starts
+// (and, with no zone, asks for one), and closing does not crash.
+TEST(Settings, AnUnreadableFileStartsWithTheDefaults) {
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary.append(char((i * 7919 + 13) % 256));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool directory;
+    } cases[] = {
+        {"binary", binary, false},
+        {"garbage text", "[[Options\n=====\nBackColor\n\\\\\\\n[Options]]\n", false},
+        {"empty", "", false},
+        {"a folder in its place", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        if (c.directory)
+            QDir().mkpath(h.iniPath());
+        else
+            writeFile(h.iniPath(), c.bytes);
+        Form1& f = h.start();
+        expectDefaults(f);
+        EXPECT_EQ(h.windows.modalShown, std::vector<QString>{QStringLiteral("frmTZone")});
+        f.close();
+        EXPECT_EQ(h.windows.endCount, 1);
+        if (!c.directory) {
+            // The file now holds what was written.
+            EXPECT_EQ(h.stored("BackColor"), QStringLiteral("-2147483633"));
+            EXPECT_EQ(h.stored("mnuItemWWV"), QStringLiteral("True"));
+        } else {
+            EXPECT_TRUE(QFileInfo(h.iniPath()).isDir());
+        }
+    }
+}
