@@ -1,0 +1,143 @@
+#include "dialogs/HelpViewer.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "assets/help-bubble-16.xpm"
+#include "assets/help-bubble-32.xpm"
+
+namespace lumetick {
+
+namespace {
+const QString kTitle = QStringLiteral("Lumetick Help");
+// The guide is a few tens of kilobytes; anything far larger is not ours.
+constexpr qint64 kHelpLimitBytes = 8 * 1024 * 1024;
+
+bool isHelpDocument(const QFileInfo& fi) {
+    const QString suffix = fi.suffix().toLower();
+    return fi.isFile() && (suffix == QLatin1String("hlp") || suffix == QLatin1String("htm") ||
+                           suffix == QLatin1String("html"));
+}
+
+bool isInside(const QString& path, const QString& folder) {
+    return !folder.isEmpty() && path.startsWith(folder + QLatin1Char('/'));
+}
+} // namespace
+
+HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window) {
+    setObjectName(QStringLiteral("HelpViewer"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(kTitle);
+    QIcon icon;
+    icon.addPixmap(QPixmap(help_bubble_32));
+    icon.addPixmap(QPixmap(help_bubble_16));
+    setWindowIcon(icon);
+
+    browser_ = new QTextBrowser(this);
+    browser_->setObjectName(QStringLiteral("helpBrowser"));
+    // Every link comes to followLink, which decides; the browser itself
+    // neither follows links nor hands them to the desktop.
+    browser_->setOpenExternalLinks(false);
+    browser_->setOpenLinks(false);
+    connect(browser_, &QTextBrowser::anchorClicked, this, &HelpViewer::followLink);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(browser_);
+    resize(640, 560);
+}
+
+HelpViewer* HelpViewer::of(const QWidget* owner) {
+    if (!owner)
+        return nullptr;
+    for (HelpViewer* v : owner->findChildren<HelpViewer*>(Qt::FindDirectChildrenOnly))
+        if (!v->closing_)
+            return v;
+    return nullptr;
+}
+
+HelpViewer* HelpViewer::showHelpFile(QWidget* owner, const QString& path) {
+    HelpViewer* v = of(owner);
+    if (!v)
+        v = new HelpViewer(owner);
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (v->file_.isEmpty() || v->file_ != canonical)
+        v->showFile(path);
+    v->setWindowState(v->windowState() & ~Qt::WindowMinimized);
+    v->show();
+    v->raise();
+    v->activateWindow();
+    return v;
+}
+
+void HelpViewer::showFile(const QString& path) {
+    root_ = QFileInfo(path).absoluteDir().canonicalPath();
+    load(path);
+}
+
+void HelpViewer::load(const QString& path) {
+    const QFileInfo fi(path);
+    const QString shown = QDir::toNativeSeparators(fi.absoluteFilePath());
+    file_.clear();
+    if (!fi.exists()) {
+        showMessage(tr("The help file %1 was not found.").arg(shown));
+        return;
+    }
+    if (!fi.isFile() || !fi.isReadable() || !QFile(path).open(QIODevice::ReadOnly)) {
+        showMessage(tr("The help file %1 could not be read.").arg(shown));
+        return;
+    }
+    if (fi.size() > kHelpLimitBytes) {
+        showMessage(tr("The help file %1 is too large to be a help document.").arg(shown));
+        return;
+    }
+    file_ = fi.canonicalFilePath();
+    browser_->setSource(QUrl::fromLocalFile(file_), QTextDocument::HtmlResource);
+    updateTitle();
+}
+
+void HelpViewer::showMessage(const QString& text) {
+    browser_->clearHistory();
+    browser_->setHtml(QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped()));
+    updateTitle();
+}
+
+void HelpViewer::updateTitle() {
+    const QString docTitle = file_.isEmpty() ? QString() : browser_->documentTitle().trimmed();
+    setWindowTitle(docTitle.isEmpty() ? kTitle : docTitle);
+}
+
+void HelpViewer::followLink(const QUrl& link) {
+    // A link to a place in the same page.
+    if (link.isRelative() && link.path().isEmpty()) {
+        if (link.hasFragment())
+            browser_->scrollToAnchor(link.fragment());
+        return;
+    }
+    if (file_.isEmpty())
+        return;
+    const QUrl target = QUrl::fromLocalFile(file_).resolved(link);
+    // Web addresses, mail and every other kind of link are not opened.
+    if (!target.isLocalFile())
+        return;
+    const QFileInfo fi(target.toLocalFile());
+    const QString canonical = fi.canonicalFilePath();
+    if (canonical.isEmpty() || !isInside(canonical, root_) || !isHelpDocument(fi))
+        return;
+    if (canonical != file_)
+        load(canonical);
+    if (target.hasFragment())
+        browser_->scrollToAnchor(target.fragment());
+}
+
+void HelpViewer::closeEvent(QCloseEvent* e) {
+    closing_ = true;
+    e->accept();
+}
+
+} // namespace lumetick
