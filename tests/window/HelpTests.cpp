@@ -1,0 +1,438 @@
+// Help, ReadMe and the files shipped beside the program: the ReadMe text
+// rules, the ReadMe viewer, the help command and the help viewer, and the
+// guide, ReadMe and default sound of the repository.
+#include "support/TestPlatform.h"
+
+#include "dialogs/HelpViewer.h"
+#include "dialogs/ReadMeText.h"
+#include "dialogs/frmAlarmOpts.h"
+#include "dialogs/frmHelp.h"
+#include "platform/QtCommonDialog.h"
+#include "platform/Twips.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBrowser>
+
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+using namespace lumetick;
+using namespace lumetick::test;
+
+namespace {
+int px(int twips) { return twipsToPixels(twips, 96.0); }
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QString assetPath(const char* name) { return QStringLiteral(LUMETICK_ASSETS_DIR "/") + QString::fromLatin1(name); }
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+} // namespace
+
+// ---- the ReadMe text ----
+
+TEST(ReadMeText, LinesEndAtCrCrLfOrLfAndEachIsFollowedByCrLf) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"three lines with CR LF", "one\r\ntwo\r\nthree\r\n", QStringLiteral("one\r\ntwo\r\nthree\r\n")},
+        {"bare CR", "one\rtwo\rthree\r", QStringLiteral("one\r\ntwo\r\nthree\r\n")},
+        {"bare LF", "one\ntwo\n", QStringLiteral("one\r\ntwo\r\n")},
+        {"last line without an end", "one\r\ntwo", QStringLiteral("one\r\ntwo\r\n")},
+        {"empty file", "", QString()},
+        {"empty lines", "\r\n\r\n", QStringLiteral("\r\n\r\n")},
+        {"CR then CR LF", "a\r\r\nb", QStringLiteral("a\r\n\r\nb\r\n")},
+        {"LF then CR", "a\n\rb", QStringLiteral("a\r\n\r\nb\r\n")},
+        {"Windows-1252 letters", "caf\xe9 \x93quoted\x94 \x80 5\x96" "6",
+         QStringLiteral(u"caf\u00e9 \u201cquoted\u201d \u20ac 5\u20136\r\n")},
+        {"undefined 1252 bytes", "\x81\x9d", QStringLiteral(u"\u0081\u009d\r\n")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readMeText(c.bytes), c.text) << c.name;
+}
+
+TEST(ReadMeText, MissingUnreadableAndHugeFiles) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("ReadMe.txt"));
+    const QString m = loadReadMe(missing);
+    EXPECT_TRUE(m.contains(QStringLiteral("ReadMe.txt")));
+    EXPECT_TRUE(m.contains(QStringLiteral("not found")));
+    EXPECT_FALSE(m.contains(u'\n'));
+
+    // A folder of that name cannot be read as a file.
+    QDir(dir.path()).mkdir(QStringLiteral("folder"));
+    const QString f = loadReadMe(dir.filePath(QStringLiteral("folder")));
+    EXPECT_TRUE(f.contains(QStringLiteral("could not be read")));
+    EXPECT_FALSE(f.contains(u'\n'));
+
+    // A file larger than the limit shows its start and says the rest is left out.
+    QByteArray big(kReadMeLimitBytes + 100, 'x');
+    for (qsizetype i = 99; i < big.size(); i += 100)
+        big[i] = '\n';
+    const QString bigPath = dir.filePath(QStringLiteral("big.txt"));
+    writeFile(bigPath, big);
+    const QString b = loadReadMe(bigPath);
+    EXPECT_TRUE(b.endsWith(QStringLiteral("[Only the first 4 MB of big.txt are shown.]\r\n")));
+    EXPECT_LT(b.size(), kReadMeLimitBytes + kReadMeLimitBytes / 50 + 100);
+}
+
+// ---- the ReadMe viewer ----
+
+namespace {
+frmHelp* viewReadMe(Harness& h) {
+    h.form->mnuReadMe->trigger();
+    return h.form->readMeViewer;
+}
+} // namespace
+
+TEST(ReadMeViewer, WindowLayoutAndNonModalShowing) {
+    Harness h;
+    writeFile(h.dir.filePath(QStringLiteral("ReadMe.txt")), "Hello\r\n");
+    Form1& f = h.startWithZone();
+    frmHelp* v = viewReadMe(h);
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->isVisible());
+    EXPECT_FALSE(v->isModal());
+    EXPECT_TRUE(h.windows.modalShown.empty());
+    EXPECT_TRUE(f.isEnabled());
+    EXPECT_EQ(v->windowTitle(), QStringLiteral("Lumetick ReadMe.txt"));
+    EXPECT_EQ(v->parentWidget(), &f);
+    EXPECT_EQ(v->clientArea->size(), QSize(px(6285), px(3810)));
+    EXPECT_EQ(v->minimumSize(), v->maximumSize());
+    EXPECT_EQ(v->pos(), QPoint(px(4905), px(3420)));
+    EXPECT_FALSE(v->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(v->windowIcon().availableSizes(), (QList<QSize>{QSize(32, 32), QSize(16, 16)}));
+    EXPECT_EQ(v->txtHelp->geometry(), QRect(px(120), px(120), px(6015), px(2895)));
+    EXPECT_EQ(v->cmdOK->geometry(), QRect(px(2640), px(3240), px(855), px(375)));
+    EXPECT_EQ(v->cmdOK->text(), QStringLiteral("OK"));
+    EXPECT_FALSE(v->cmdOK->autoDefault());
+    EXPECT_FALSE(v->txtHelp->isReadOnly());
+    EXPECT_EQ(v->txtHelp->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(v->txtHelp->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xC0));
+    // Tab leaves the text box for the button, and comes back to it.
+    QApplication::setActiveWindow(v);
+    v->txtHelp->setFocus();
+    ASSERT_TRUE(v->txtHelp->hasFocus());
+    QTest::keyClick(v->txtHelp, Qt::Key_Tab);
+    EXPECT_TRUE(v->cmdOK->hasFocus());
+    QTest::keyClick(v->cmdOK, Qt::Key_Tab);
+    EXPECT_TRUE(v->txtHelp->hasFocus());
+    EXPECT_EQ(v->txtHelp->toPlainText(), QStringLiteral("Hello\n"));
+}
+
+// What the viewer shows for each kind of file, as the text box holds it:
+// every line followed by a line break.
+TEST(ReadMeViewer, ShowsTheFileLineByLine) {
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> file;
+        QString shown;
+        int lines; // text blocks, the empty one after the last break included
+    } cases[] = {
+        {"three lines with CR LF", QByteArray("one\r\ntwo\r\nthree\r\n"), QStringLiteral("one\ntwo\nthree\n"), 4},
+        {"lines ended by a bare CR", QByteArray("one\rtwo\rthree"), QStringLiteral("one\ntwo\nthree\n"), 4},
+        {"empty file", QByteArray(), QString(), 1},
+        {"missing file", std::nullopt, QString(), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        const QString path = h.dir.filePath(QStringLiteral("ReadMe.txt"));
+        if (c.file)
+            writeFile(path, *c.file);
+        h.startWithZone();
+        frmHelp* v = viewReadMe(h);
+        ASSERT_NE(v, nullptr);
+        const QString text = v->txtHelp->toPlainText();
+        if (c.file) {
+            EXPECT_EQ(text, c.shown);
+            EXPECT_EQ(v->txtHelp->document()->blockCount(), c.lines);
+        } else {
+            // One line saying what is missing, in place of the text.
+            EXPECT_TRUE(text.contains(QStringLiteral("ReadMe.txt")));
+            EXPECT_TRUE(text.contains(QStringLiteral("not found")));
+            EXPECT_EQ(v->txtHelp->document()->blockCount(), 1);
+        }
+    }
+}
+
+// The file is read when the viewer is created: "OK" and a new "View
+// ReadMe.txt" show the old text with the user's edits; only after the close
+// box does the viewer read the file again.
+TEST(ReadMeViewer, AChangeOnDiskShowsOnlyAfterAClose) {
+    Harness h;
+    const QString path = h.dir.filePath(QStringLiteral("ReadMe.txt"));
+    writeFile(path, "old\r\n");
+    h.startWithZone();
+    QPointer<frmHelp> v = viewReadMe(h);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->txtHelp->toPlainText(), QStringLiteral("old\n"));
+    writeFile(path, "new\r\n");
+    v->txtHelp->moveCursor(QTextCursor::End);
+    QTest::keyClicks(v->txtHelp, QStringLiteral("typed"));
+
+    QTest::mouseClick(v->cmdOK, Qt::LeftButton);
+    EXPECT_FALSE(v->isVisible());
+    frmHelp* again = viewReadMe(h);
+    EXPECT_EQ(again, v.data());
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_EQ(again->txtHelp->toPlainText(), QStringLiteral("old\ntyped"));
+    // Viewing again while it is visible does not read the file either.
+    viewReadMe(h);
+    EXPECT_EQ(again->txtHelp->toPlainText(), QStringLiteral("old\ntyped"));
+
+    v->close();
+    EXPECT_TRUE(h.form->readMeViewer.isNull());
+    flushDeletes();
+    EXPECT_TRUE(v.isNull());
+    frmHelp* fresh = viewReadMe(h);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->txtHelp->toPlainText(), QStringLiteral("new\n"));
+    // Nothing typed was ever written back.
+    EXPECT_EQ(readAll(path), QByteArray("new\r\n"));
+}
+
+// ---- the help command and the help viewer ----
+
+TEST(HelpCommand, AsksTheCommonDialogToShowTheGuideFromTheProgramFolder) {
+    Harness h;
+    Form1& f = h.startWithZone();
+    QDir::setCurrent(QDir::tempPath());
+    f.mnuHelpFile->trigger();
+    EXPECT_EQ(h.dialogs.log, (std::vector<QString>{QStringLiteral("help:Lumetick.hlp")}));
+    EXPECT_EQ(QDir::current().canonicalPath(), QDir(h.dir.path()).canonicalPath());
+    EXPECT_TRUE(f.commonDialog().CancelError);
+    EXPECT_EQ(f.commonDialog().HelpCommand, 9);
+    EXPECT_EQ(f.commonDialog().HelpFile, QStringLiteral("Lumetick.hlp"));
+    // F1 reaches the command from the main window.
+    QApplication::setActiveWindow(&f);
+    QTest::keyClick(&f, Qt::Key_F1);
+    EXPECT_EQ(h.dialogs.log.size(), 2u);
+}
+
+namespace {
+// The real component showing help for an owner window, with the current
+// folder set to `folder` as the help command leaves it.
+struct HelpSetup {
+    QTemporaryDir dir;
+    QWidget owner;
+    QtCommonDialogFactory factory;
+    std::unique_ptr<CommonDialog> cd{factory.create(&owner)};
+    QString oldCurrent = QDir::currentPath();
+
+    HelpSetup() {
+        QDir::setCurrent(dir.path());
+        cd->HelpCommand = 9;
+        cd->HelpFile = QStringLiteral("Lumetick.hlp");
+    }
+    ~HelpSetup() { QDir::setCurrent(oldCurrent); }
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    HelpViewer* viewer() const { return HelpViewer::of(&owner); }
+};
+
+const QByteArray kGuide = "<html><head><title>Test Guide</title></head><body>"
+                          "<h1>Guide heading</h1><p><a name=\"far\"></a>Far away</p></body></html>";
+} // namespace
+
+TEST(HelpViewer, OpensTheGuideAndBringsItForwardWhenShownAgain) {
+    HelpSetup s;
+    writeFile(s.path("Lumetick.hlp"), kGuide);
+    EXPECT_TRUE(s.cd->ShowHelp());
+    HelpViewer* v = s.viewer();
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->isVisible());
+    EXPECT_TRUE(v->isWindow());
+    EXPECT_EQ(v->windowTitle(), QStringLiteral("Test Guide"));
+    EXPECT_TRUE(v->browser()->toPlainText().contains(QStringLiteral("Guide heading")));
+    EXPECT_FALSE(v->browser()->openExternalLinks());
+    EXPECT_FALSE(v->browser()->openLinks());
+
+    // Shown again while open, minimized: the same viewer comes forward, and
+    // the document already shown is not opened again.
+    v->browser()->setPlainText(QStringLiteral("still the same document"));
+    v->showMinimized();
+    EXPECT_TRUE(s.cd->ShowHelp());
+    EXPECT_EQ(s.viewer(), v);
+    EXPECT_EQ(s.owner.findChildren<HelpViewer*>().size(), 1);
+    EXPECT_FALSE(v->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(v->isVisible());
+    EXPECT_EQ(v->browser()->toPlainText(), QStringLiteral("still the same document"));
+
+    // After its close box, the next help command opens a new viewer.
+    QPointer<HelpViewer> old = v;
+    v->close();
+    EXPECT_EQ(s.viewer(), nullptr);
+    EXPECT_TRUE(s.cd->ShowHelp());
+    EXPECT_NE(s.viewer(), nullptr);
+    EXPECT_NE(s.viewer(), old.data());
+    EXPECT_TRUE(s.viewer()->browser()->toPlainText().contains(QStringLiteral("Guide heading")));
+    flushDeletes();
+    EXPECT_TRUE(old.isNull());
+}
+
+TEST(HelpViewer, AMissingHelpFileIsReportedInTheWindow) {
+    HelpSetup s;
+    EXPECT_FALSE(s.cd->ShowHelp());
+    HelpViewer* v = s.viewer();
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->isVisible());
+    EXPECT_EQ(v->windowTitle(), QStringLiteral("Lumetick Help"));
+    const QString text = v->browser()->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("Lumetick.hlp")));
+    EXPECT_TRUE(text.contains(QStringLiteral("not found")));
+    EXPECT_TRUE(v->shownFile().isEmpty());
+    // Once the file is there, the next help command shows it.
+    writeFile(s.path("Lumetick.hlp"), kGuide);
+    EXPECT_TRUE(s.cd->ShowHelp());
+    EXPECT_EQ(s.viewer(), v);
+    EXPECT_EQ(v->windowTitle(), QStringLiteral("Test Guide"));
+}
+
+// Links stay inside the viewer: places in the guide and other help documents
+// of its folder open; nothing else does.
+TEST(HelpViewer, FollowsOnlyLinksToHelpDocumentsOfItsFolder) {
+    HelpSetup s;
+    writeFile(s.path("Lumetick.hlp"), kGuide);
+    writeFile(s.path("more.html"), "<html><head><title>More</title></head><body>More help</body></html>");
+    writeFile(s.path("notes.txt"), "plain notes");
+    QDir(s.dir.path()).mkdir(QStringLiteral("sub"));
+    QTemporaryDir outside;
+    writeFile(outside.filePath(QStringLiteral("other.hlp")), "<html><body>Outside</body></html>");
+    const QString outsideRelative = QDir(s.dir.path()).relativeFilePath(outside.filePath(QStringLiteral("other.hlp")));
+
+    struct Case {
+        QString link;
+        const char* title; // the title afterwards: which document is shown
+    } cases[] = {
+        {QStringLiteral("#far"), "Test Guide"},
+        {QStringLiteral("more.html"), "More"},
+        {QStringLiteral("sub/../more.html#x"), "More"},
+        {outsideRelative, "Test Guide"},
+        {QUrl::fromLocalFile(outside.filePath(QStringLiteral("other.hlp"))).toString(), "Test Guide"},
+        {QStringLiteral("notes.txt"), "Test Guide"},
+        {QStringLiteral("missing.hlp"), "Test Guide"},
+        {QStringLiteral("https://example.org/"), "Test Guide"},
+        {QStringLiteral("mailto:someone@example.org"), "Test Guide"},
+        {QStringLiteral("file:///etc/hostname"), "Test Guide"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link.toStdString());
+        s.cd->ShowHelp();
+        HelpViewer* v = s.viewer();
+        ASSERT_NE(v, nullptr);
+        v->showFile(s.path("Lumetick.hlp"));
+        emit v->browser()->anchorClicked(QUrl(c.link));
+        EXPECT_EQ(v->windowTitle(), QString::fromLatin1(c.title));
+        EXPECT_TRUE(v->shownFile().startsWith(QDir(s.dir.path()).canonicalPath()));
+    }
+}
+
+// ---- the files shipped beside the program ----
+
+namespace {
+QStringList menuCaptions(const QList<QAction*>& actions) {
+    QStringList out;
+    for (QAction* a : actions) {
+        if (a->isSeparator())
+            continue;
+        out << a->text().remove(u'&');
+        if (a->menu())
+            out << menuCaptions(a->menu()->actions());
+    }
+    return out;
+}
+} // namespace
+
+TEST(ShippedFiles, TheGuideCoversEveryMenuCommandAndItsLinksResolve) {
+    const QByteArray bytes = readAll(assetPath("Lumetick.hlp"));
+    ASSERT_FALSE(bytes.isEmpty());
+    const QString html = QString::fromUtf8(bytes);
+    QTextDocument doc;
+    doc.setHtml(html);
+    const QString text = doc.toPlainText().simplified();
+    EXPECT_EQ(doc.metaInformation(QTextDocument::DocumentTitle), QStringLiteral("Using Lumetick"));
+
+    Harness h;
+    Form1& f = h.startWithZone();
+    f.mnuItemAlarmSettings->trigger(); // creates the alarm options dialog
+    QStringList captions = menuCaptions(f.menuBar()->actions());
+    ASSERT_TRUE(f.alarmOptions);
+    captions << menuCaptions(f.alarmOptions->menuBar->actions());
+    EXPECT_GE(captions.size(), 30);
+    for (const QString& c : captions)
+        EXPECT_TRUE(text.contains(c)) << c.toStdString();
+    for (int k = 1; k <= 8; ++k)
+        EXPECT_TRUE(text.contains(QStringLiteral("F%1").arg(k))) << k;
+    for (const char* needle : {"hh:16:59", "( 10 ) Lumetick", "( 1 ) Lumetick", "Zulu", "Select Time Zone",
+                               "$XDG_CONFIG_HOME/Lumetick/Lumetick.ini", "Testing ID Alarm!", "default.wav",
+                               "Station ID Reminder", "WWV Announcement"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(needle))) << needle;
+
+    // Every link is to a place in the guide, and every place exists.
+    QStringList anchors;
+    for (const auto& m : QRegularExpression(QStringLiteral("<a name=\"([^\"]+)\"")).globalMatch(html))
+        anchors << m.captured(1);
+    int links = 0;
+    for (const auto& m : QRegularExpression(QStringLiteral("href=\"([^\"]*)\"")).globalMatch(html)) {
+        ++links;
+        const QString target = m.captured(1);
+        ASSERT_TRUE(target.startsWith(u'#')) << target.toStdString();
+        EXPECT_TRUE(anchors.contains(target.mid(1))) << target.toStdString();
+    }
+    EXPECT_GT(links, 20);
+}
+
+TEST(ShippedFiles, ReadMeIsPlainTextAboutTheProgram) {
+    const QByteArray bytes = readAll(assetPath("ReadMe.txt"));
+    ASSERT_FALSE(bytes.isEmpty());
+    for (char ch : bytes)
+        EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7f)) << int(ch);
+    const QString text = readMeText(bytes);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Lumetick 1.22\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("issue tracker")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Lumetick.ini")));
+}
+
+TEST(ShippedFiles, DefaultSoundIsAShortWav) {
+    SDL_AudioSpec spec{};
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    const QByteArray path = QFile::encodeName(assetPath("default.wav"));
+    ASSERT_NE(SDL_LoadWAV(path.constData(), &spec, &buffer, &length), nullptr) << SDL_GetError();
+    EXPECT_EQ(spec.freq, 22050);
+    EXPECT_EQ(spec.format, AUDIO_S16LSB);
+    EXPECT_EQ(spec.channels, 1);
+    EXPECT_EQ(length, 22050u * 2u);
+    // Not silence, and no sample at full scale.
+    const auto* samples = reinterpret_cast<const qint16*>(buffer);
+    int peak = 0;
+    for (Uint32 i = 0; i < length / 2; ++i)
+        peak = std::max(peak, std::abs(int(samples[i])));
+    EXPECT_GT(peak, 8000);
+    EXPECT_LT(peak, 32767);
+    // It starts and ends quietly, without a click.
+    EXPECT_LT(std::abs(int(samples[0])), 200);
+    EXPECT_LT(std::abs(int(samples[length / 2 - 1])), 200);
+    SDL_FreeWAV(buffer);
+}
