@@ -23,9 +23,14 @@
 #include <QWidget>
 
 #include <deque>
+#include <ostream>
+#include <string>
 #include <functional>
 #include <memory>
 #include <vector>
+
+// Readable QStrings in test failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace lumetick::test {
 
@@ -35,6 +40,14 @@ struct PlayedSound {
     QDateTime at;
     QString title;
 };
+
+// The times of the sounds, for failure messages.
+inline std::string soundTimes(const std::vector<PlayedSound>& v) {
+    std::string out;
+    for (const PlayedSound& p : v)
+        out += p.at.toString(QStringLiteral("hh:mm:ss.zzz ")).toStdString();
+    return out;
+}
 
 class RecordingSoundPlayer final : public SoundPlayer {
 public:

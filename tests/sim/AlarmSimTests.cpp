@@ -1,0 +1,402 @@
+// Whole alarm scenarios on virtual time: the real main window, the manual
+// clock, the program's real timers run by the virtual scheduler, a sound that
+// holds the thread for its length and a flash that takes its time.
+#include "support/TestPlatform.h"
+
+#include "app/ClickLabel.h"
+
+#include <QAction>
+#include <QEvent>
+
+#include <gtest/gtest.h>
+
+using namespace lumetick;
+using namespace lumetick::test;
+
+namespace {
+
+QDateTime at(int h, int m, int s, int ms = 0, int day = 12) {
+    return QDateTime(QDate(2026, 12, day), QTime(h, m, s, ms));
+}
+
+// Makes each change of window state take `msPerChange` of virtual time (as a
+// window manager's animation does) and records the states and titles.
+class FlashRecorder : public QObject {
+public:
+    FlashRecorder(Form1& f, ManualClock& clock, int msPerChange) : f_(f), clock_(clock), ms_(msPerChange) {
+        f.installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::WindowStateChange) {
+            clock_.advance(ms_);
+            ++changes;
+        } else if (e->type() == QEvent::WindowTitleChange) {
+            titles.push_back(f_.windowTitle());
+        }
+        return false;
+    }
+    int changes = 0;
+    std::vector<QString> titles;
+
+private:
+    Form1& f_;
+    ManualClock& clock_;
+    int ms_;
+};
+
+struct Sim {
+    explicit Sim(const QDateTime& start) : h(start) {}
+    // Reminder scenarios leave the hourly announcement's sound off so that
+    // every sound heard is the reminder's.
+    Form1& begin(bool announcementSound = false) {
+        Form1& f = h.startWithZone(13);
+        f.mnuItemWWV->setChecked(announcementSound);
+        flash = std::make_unique<FlashRecorder>(f, h.clock, 90);
+        return f;
+    }
+    void until(const QDateTime& t) { h.scheduler.runUntil(t); }
+    QString title() const { return h.form->windowTitle(); }
+    Harness h;
+    std::unique_ptr<FlashRecorder> flash;
+};
+
+} // namespace
+
+// The worked cycle: start at 10:00:45, sound of 2 s and flash, both ticked.
+TEST(ReminderSim, AFullCycleCountsDownAlarmsAtSecondOneAndRestarts) {
+    Sim sim(at(10, 0, 0));
+    Form1& f = sim.begin();
+    sim.until(at(10, 0, 45));
+    f.mnuItemStartStop->trigger();
+    EXPECT_EQ(sim.h.state.IDStartTime, at(10, 0, 45));
+    EXPECT_EQ(f.lblIDStatus->text(), QStringLiteral("Stop QSO"));
+    EXPECT_TRUE(f.Picture1->hasBorder());
+    EXPECT_TRUE(f.lblIDStatus->hasBorder());
+    EXPECT_TRUE(f.mnuItemStartStop->isChecked());
+    EXPECT_EQ(sim.h.state.TitleText, QStringLiteral("Lumetick")) << "starting does not write TitleText";
+
+    sim.until(at(10, 0, 45, 760));
+    EXPECT_EQ(sim.h.state.TitleText, QStringLiteral("( 10 ) Lumetick")) << "first tmrID tick, 750 ms after the start";
+    sim.until(at(10, 0, 46, 10));
+    EXPECT_EQ(sim.title(), QStringLiteral("( 10 ) Lumetick")) << "the next Timer1 tick shows it";
+
+    for (int minute = 1; minute <= 9; ++minute) {
+        sim.until(at(10, minute, 0, 760));
+        EXPECT_EQ(sim.title(), QStringLiteral("( %1 ) Lumetick").arg(10 - minute)) << "10:0" << minute;
+        sim.until(at(10, minute, 59, 990));
+        EXPECT_EQ(sim.title(), QStringLiteral("( %1 ) Lumetick").arg(10 - minute));
+    }
+    sim.until(at(10, 10, 0, 999));
+    EXPECT_EQ(sim.title(), QStringLiteral("( 1 ) Lumetick")) << "second 0 of the alarm minute: nothing";
+    EXPECT_TRUE(sim.h.sound.played.empty());
+
+    sim.until(at(10, 10, 2));
+    ASSERT_EQ(sim.h.sound.played.size(), 1u);
+    EXPECT_EQ(sim.h.state.IDStartTime, at(10, 0, 45)) << "no restart in the alarm tick itself";
+    sim.until(at(10, 10, 4, 600));
+    const PlayedSound& first = sim.h.sound.played[0];
+    EXPECT_EQ(first.path, QStringLiteral("default.wav"));
+    EXPECT_EQ(first.at.time().second(), 1);
+    EXPECT_EQ(first.at.time().minute(), 10);
+    EXPECT_EQ(first.title, QStringLiteral("Station ID Reminder")) << "the title during the sound";
+    EXPECT_EQ(sim.flash->changes, 11) << "the flash follows the sound";
+    EXPECT_EQ(f.windowState(), Qt::WindowNoState) << "a flash from normal ends normal";
+    EXPECT_EQ(sim.h.state.TitleText, QStringLiteral("Station ID Reminder"));
+    // The sound (2 s) and the flash (~1 s) held the thread: the first tick
+    // after them reads a second above 1 and restarts the cycle.
+    const QDateTime restart = sim.h.state.IDStartTime;
+    EXPECT_EQ(restart.time().minute(), 10);
+    EXPECT_GE(restart.time().second(), 4);
+    EXPECT_LE(restart.time().second(), 5);
+    sim.until(restart.addMSecs(1600));
+    EXPECT_EQ(sim.title(), QStringLiteral("( 10 ) Lumetick"));
+
+    sim.until(at(10, 19, 30));
+    EXPECT_EQ(sim.title(), QStringLiteral("( 1 ) Lumetick"));
+    sim.until(at(10, 20, 2));
+    ASSERT_EQ(sim.h.sound.played.size(), 2u) << soundTimes(sim.h.sound.played);
+    EXPECT_EQ(sim.h.sound.played[1].at.time().minute(), 20) << "ten minutes after the first";
+    EXPECT_EQ(sim.h.sound.played[1].at.time().second(), 1);
+}
+
+// The alarm's form by the two option ticks.
+TEST(ReminderSim, AlarmFormsByTheTwoTicks) {
+    struct Case {
+        const char* name;
+        bool sound, silent;
+        int sounds, flashChanges;
+        const char* titleTextAfter;
+    } cases[] = {
+        {"sound and flash", true, true, 1, 11, "Station ID Reminder"},
+        {"sound only", true, false, 1, 0, "Lumetick"},
+        {"flash only", false, true, 0, 11, "Station ID Reminder"},
+        {"neither", false, false, 0, 0, "( 1 ) Lumetick"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sim sim(at(10, 0, 0));
+        Form1& f = sim.begin();
+        f.mnuItemID->setChecked(c.sound);
+        f.mnuItemSilent->setChecked(c.silent);
+        sim.until(at(10, 0, 45));
+        f.ToggleIDReminder();
+        sim.until(at(10, 10, 1, 600)); // the alarm tick falls at 10:10:01.5
+        EXPECT_EQ(int(sim.h.sound.played.size()), c.sounds);
+        EXPECT_EQ(sim.flash->changes, c.flashChanges);
+        EXPECT_EQ(sim.h.state.TitleText, QString::fromLatin1(c.titleTextAfter));
+        if (!c.sound && c.silent) {
+            // No sound: the title is not set directly, the flash shows TitleText.
+            EXPECT_TRUE(std::find(sim.flash->titles.begin(), sim.flash->titles.end(),
+                                  QStringLiteral("Station ID Reminder")) != sim.flash->titles.end());
+        }
+        // The cycle goes on either way.
+        sim.until(at(10, 10, 6));
+        EXPECT_EQ(sim.h.state.IDMinutesElapsed, 0);
+        sim.until(at(10, 20, 2));
+        EXPECT_EQ(int(sim.h.sound.played.size()), 2 * c.sounds);
+    }
+}
+
+TEST(ReminderSim, AStartLateInItsMinuteSkipsTheFirstCountdownText) {
+    Sim sim(at(10, 0, 0));
+    Form1& f = sim.begin();
+    sim.until(at(10, 0, 59, 500));
+    f.ToggleIDReminder();
+    std::vector<QString> texts;
+    for (int i = 0; i < 4; ++i) {
+        sim.h.runFor(750);
+        texts.push_back(sim.h.state.TitleText);
+    }
+    EXPECT_EQ(texts.front(), QStringLiteral("( 9 ) Lumetick")) << "the first tick falls in the next minute";
+    EXPECT_TRUE(std::find(texts.begin(), texts.end(), QStringLiteral("( 10 ) Lumetick")) == texts.end());
+    sim.until(at(10, 10, 2));
+    ASSERT_EQ(sim.h.sound.played.size(), 1u);
+    EXPECT_EQ(sim.h.sound.played[0].at.time().minute(), 10);
+}
+
+TEST(ReminderSim, ACycleRunsAcrossMidnight) {
+    Sim sim(at(23, 55, 0));
+    Form1& f = sim.begin();
+    sim.until(at(23, 55, 30));
+    f.ToggleIDReminder();
+    sim.until(at(0, 4, 30, 0, 13));
+    EXPECT_EQ(sim.title(), QStringLiteral("( 1 ) Lumetick"));
+    sim.until(at(0, 5, 2, 0, 13));
+    ASSERT_EQ(sim.h.sound.played.size(), 1u);
+    EXPECT_EQ(sim.h.sound.played[0].at, at(0, 5, 1, sim.h.sound.played[0].at.time().msec(), 13));
+}
+
+TEST(ReminderSim, StoppingKeepsTheCountdownTitleForOneTickAndStartingAgainBeginsAfresh) {
+    Sim sim(at(10, 0, 0));
+    Form1& f = sim.begin();
+    f.ToggleIDReminder();
+    sim.until(at(10, 3, 10));
+    EXPECT_EQ(sim.title(), QStringLiteral("( 7 ) Lumetick"));
+    f.ToggleIDReminder();
+    EXPECT_EQ(sim.h.state.IDStartTime, at(10, 3, 10)) << "stopping resets the start too";
+    EXPECT_FALSE(f.tmrID->isEnabled());
+    EXPECT_FALSE(f.Picture1->hasBorder());
+    EXPECT_FALSE(f.mnuItemStartStop->isChecked());
+    sim.h.runFor(500);
+    EXPECT_EQ(sim.title(), QStringLiteral("( 7 ) Lumetick"));
+    sim.h.runFor(500);
+    EXPECT_EQ(sim.title(), QStringLiteral("Lumetick"));
+    sim.until(at(10, 5, 20));
+    f.ToggleIDReminder();
+    sim.h.runFor(1000);
+    EXPECT_EQ(sim.title(), QStringLiteral("( 10 ) Lumetick"));
+    sim.until(at(10, 15, 2));
+    ASSERT_EQ(sim.h.sound.played.size(), 1u);
+    EXPECT_EQ(sim.h.sound.played[0].at.time().minute(), 15);
+}
+
+TEST(ReminderSim, AShortAlarmCanSoundTwiceInItsSecond) {
+    Sim sim(at(10, 0, 0));
+    Form1& f = sim.begin();
+    f.mnuItemSilent->setChecked(false);
+    sim.h.sound.lengthMs = 100;
+    sim.until(at(10, 0, 0, 250));
+    f.ToggleIDReminder(); // tmrID ticks at .0, .75, .5 and .25 of the seconds
+    sim.until(at(10, 10, 0));
+    const int before = int(sim.h.sound.played.size());
+    sim.until(at(10, 10, 3));
+    // The ticks at 10:10:01.000 and 10:10:01.750 both read second 1 and the
+    // 100 ms sound is over before the second: nothing records the first alarm.
+    EXPECT_EQ(int(sim.h.sound.played.size()) - before, 2) << soundTimes(sim.h.sound.played);
+}
+
+// A clock set back waits until elapsed is 0 again; a clock set forward past
+// the alarm minute starts a new cycle at once, without an alarm.
+TEST(ReminderSim, ClockJumps) {
+    struct Case {
+        const char* name;
+        qint64 jumpMs;
+        const char* titleRightAfter;
+        int soundsByNextAlarm;
+    } cases[] = {
+        {"back one hour", -3600 * 1000LL, "( 8 ) Lumetick", 1},
+        {"forward one hour", 3600 * 1000LL, "( 10 ) Lumetick", 1},
+        {"forward one day", 24 * 3600 * 1000LL, "( 10 ) Lumetick", 1},
+        {"forward 7 minutes", 7 * 60 * 1000LL, "( 1 ) Lumetick", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sim sim(at(10, 0, 0));
+        Form1& f = sim.begin();
+        f.mnuItemSilent->setChecked(false);
+        sim.until(at(10, 0, 45));
+        f.ToggleIDReminder();
+        sim.until(at(10, 2, 30));
+        ASSERT_EQ(sim.title(), QStringLiteral("( 8 ) Lumetick"));
+        sim.h.clock.advance(c.jumpMs);
+        sim.h.runFor(1600);
+        EXPECT_EQ(sim.title(), QString::fromLatin1(c.titleRightAfter));
+        // Never stalls: within the next 11 minutes (or the hour back) an
+        // alarm comes at second 1 of its minute.
+        sim.h.runFor((c.jumpMs < 0 ? 3600 * 1000LL : 0) + 11 * 60 * 1000LL);
+        ASSERT_GE(int(sim.h.sound.played.size()), c.soundsByNextAlarm);
+        EXPECT_EQ(sim.h.sound.played[0].at.time().second(), 1);
+    }
+}
+
+// The WWV announcement at hh:16:59 in its four forms.
+TEST(WwvSim, TheAnnouncementFormsByTheTwoTicks) {
+    struct Case {
+        const char* name;
+        bool wwv, silent;
+        int sounds;
+        bool flash;
+    } cases[] = {
+        {"sound and flash", true, true, 1, true},
+        {"sound only", true, false, 1, false},
+        {"flash only", false, true, 0, true},
+        {"nothing", false, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sim sim(at(10, 0, 0));
+        Form1& f = sim.begin(c.wwv);
+        f.mnuItemSilent->setChecked(c.silent);
+        sim.h.sound.lengthMs = 1500; // lasts to the end of the second: heard once
+        sim.until(at(10, 16, 58, 900));
+        EXPECT_FALSE(f.tmrWWV->isEnabled()) << "a restored tick does not start tmrWWV";
+        EXPECT_TRUE(sim.h.sound.played.empty());
+        sim.until(at(10, 17, 3));
+        ASSERT_EQ(int(sim.h.sound.played.size()), c.sounds);
+        if (c.sounds) {
+            EXPECT_EQ(sim.h.sound.played[0].path, QStringLiteral("default.wav"));
+            EXPECT_EQ(sim.h.sound.played[0].at.time(), QTime(10, 16, 59, 250))
+                << "Timer1 at :59.0 enables tmrWWV, whose first tick is 250 ms later";
+            EXPECT_EQ(sim.h.sound.played[0].title, QStringLiteral("WWV Announcement"));
+            EXPECT_TRUE(f.tmrWWV->isEnabled()) << "the timer keeps polling";
+        }
+        EXPECT_EQ(sim.flash->changes > 0, c.flash);
+        if (c.flash) {
+            EXPECT_EQ(sim.flash->changes % 11, 0);
+        }
+        EXPECT_EQ(f.windowState(), Qt::WindowNoState);
+        EXPECT_EQ(sim.title(), QStringLiteral("Lumetick"));
+        EXPECT_FALSE(f.tmrSilent->isEnabled()) << "the one-shot disables itself";
+    }
+}
+
+TEST(WwvSim, ComesEveryHourOnceTheItemIsTickedAndAShortSoundRepeatsInItsSecond) {
+    Sim sim(at(10, 0, 0));
+    Form1& f = sim.begin();
+    f.mnuItemSilent->setChecked(false);
+    sim.h.sound.lengthMs = 100;
+    f.mnuItemWWV->trigger(); // ticked: tmrWWV polls at once
+    ASSERT_TRUE(f.tmrWWV->isEnabled());
+    sim.until(at(10, 17, 1));
+    // Polling every 250 ms, a sound shorter than that is heard at each of
+    // the four polls of the second.
+    EXPECT_EQ(sim.h.sound.played.size(), 4u) << soundTimes(sim.h.sound.played);
+    for (const PlayedSound& p : sim.h.sound.played)
+        EXPECT_EQ(p.at.time().second(), 59);
+    sim.h.sound.played.clear();
+    sim.until(at(13, 17, 1));
+    EXPECT_EQ(sim.h.sound.played.size(), 12u) << "three more hours";
+    for (const PlayedSound& p : sim.h.sound.played) {
+        EXPECT_EQ(p.at.time().minute(), 16);
+        EXPECT_EQ(p.at.time().second(), 59);
+    }
+}
+
+TEST(WwvSim, AnAnnouncementThatLastsThroughTheReminderAlarmSecondSkipsThatAlarm) {
+    Sim sim(at(10, 0, 0));
+    Form1& f = sim.begin(true);
+    f.mnuItemSilent->setChecked(false);
+    sim.until(at(10, 6, 30));
+    f.ToggleIDReminder(); // alarm due at 10:16:01 ... move it to 10:17:01
+    sim.until(at(10, 7, 0, 300));
+    f.ToggleIDReminder();
+    f.ToggleIDReminder(); // started at 10:07:00.3: alarm at 10:17:01
+    sim.h.sound.lengthMs = 3000; // the WWV sound from 10:16:59.75 to 10:17:02.75
+    sim.until(at(10, 17, 10));
+    ASSERT_EQ(sim.h.sound.played.size(), 1u);
+    EXPECT_EQ(sim.h.sound.played[0].title, QStringLiteral("WWV Announcement"));
+    EXPECT_EQ(sim.h.state.IDStartTime.time().minute(), 17) << "the reminder restarted without its alarm";
+    sim.until(at(10, 27, 2));
+    ASSERT_EQ(sim.h.sound.played.size(), 2u);
+    EXPECT_EQ(sim.h.sound.played[1].at.time().minute(), 27);
+    EXPECT_EQ(sim.h.sound.played[1].at.time().second(), 1);
+}
+
+TEST(WwvSim, AMinimizedWindowShowsTheAnnouncementThenTheZuluTitle) {
+    Sim sim(at(10, 16, 50));
+    Form1& f = sim.begin(true);
+    f.mnuItemSilent->setChecked(false);
+    sim.h.sound.lengthMs = 1200;
+    f.setWindowState(Qt::WindowMinimized);
+    sim.until(at(10, 16, 59, 800));
+    ASSERT_EQ(sim.h.sound.played.size(), 1u);
+    EXPECT_EQ(sim.h.sound.played[0].title, QStringLiteral("WWV Announcement"));
+    // Right after the sound the title is TitleText, even minimized; the next
+    // tick brings the UTC form back.
+    const auto& titles = sim.flash->titles;
+    const auto wwv = std::find(titles.begin(), titles.end(), QStringLiteral("WWV Announcement"));
+    ASSERT_NE(wwv, titles.end());
+    ASSERT_NE(wwv + 1, titles.end());
+    EXPECT_EQ(*(wwv + 1), QStringLiteral("Lumetick"));
+    sim.h.runFor(600);
+    EXPECT_EQ(sim.title(), QStringLiteral("10:17 Zulu"));
+}
+
+TEST(SilentAlarm, RunsFromEachStateAndEndsWhereItStarted) {
+    struct Case {
+        Qt::WindowState start;
+        bool ticked;
+        int changes;
+    } cases[] = {
+        {Qt::WindowNoState, true, 11},
+        {Qt::WindowMinimized, true, 11},
+        {Qt::WindowMaximized, true, 0},
+        {Qt::WindowNoState, false, 0},
+        {Qt::WindowMinimized, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.start << " ticked " << c.ticked);
+        Sim sim(at(10, 0, 0));
+        Form1& f = sim.begin();
+        sim.h.runFor(600);
+        f.setWindowState(c.start);
+        f.mnuItemSilent->setChecked(c.ticked);
+        sim.h.state.TitleText = QStringLiteral("Station ID Reminder");
+        sim.flash->changes = 0;
+        sim.flash->titles.clear();
+        f.ShowSilentAlarm();
+        EXPECT_EQ(sim.flash->changes, c.changes);
+        EXPECT_EQ(f.windowState(), c.start);
+        if (c.changes) {
+            // The title follows the states: TitleText while normal or
+            // maximized, the UTC clock and " Zulu" while minimized.
+            const auto n = std::count(sim.flash->titles.begin(), sim.flash->titles.end(), QStringLiteral("10:00 Zulu"));
+            EXPECT_GE(n, 1);
+            EXPECT_EQ(f.windowTitle(), c.start == Qt::WindowMinimized ? QStringLiteral("10:00 Zulu")
+                                                                      : QStringLiteral("Station ID Reminder"));
+        }
+        f.tmrSilent->setEnabled(true);
+        sim.h.runFor(150);
+        EXPECT_FALSE(f.tmrSilent->isEnabled()) << "the one-shot disables itself whatever it showed";
+    }
+}
