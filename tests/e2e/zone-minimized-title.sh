@@ -1,0 +1,109 @@
+#!/bin/sh
+# The real program started with a stored zone at a known wall-clock time:
+# the minimized title shows that zone's UTC time, and closing the minimized
+# window through the window manager (as a task bar does) saves the settings,
+# with the position the window had before it was minimized.
+. "$(dirname "$0")/lib.sh"
+BIN=$1
+new_config
+# Zone 23, 9.5 hours ahead of UTC: local 10:15 is 0:45 UTC. The WWV sound is
+# off, so the hh:16:59 announcement plays nothing.
+cat >"$INI" <<'INI'
+[Options]
+TimeZone=23
+PositionTop=1500
+PositionLeft=3000
+mnuItemSilent=True
+mnuItemID=True
+mnuItemWWV=False
+INI
+
+# Asks the window manager to close a window, the way a task bar or pager
+# does: a _NET_CLOSE_WINDOW message to the root window. The window manager
+# then sends the program WM_DELETE_WINDOW, as its own close box would.
+net_close_window() {
+    python3 - "$1" <<'PY'
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+dpy = x.XOpenDisplay(None)
+if not dpy:
+    sys.exit("no display")
+ev = XEvent()
+ev.xclient.type = 33  # ClientMessage
+ev.xclient.send_event = 1
+ev.xclient.window = int(sys.argv[1])
+ev.xclient.message_type = x.XInternAtom(dpy, b"_NET_CLOSE_WINDOW", 0)
+ev.xclient.format = 32
+ev.xclient.data[0] = 0  # CurrentTime
+ev.xclient.data[1] = 2  # sent on behalf of a pager or task bar
+substructure = (1 << 19) | (1 << 20)  # SubstructureNotifyMask | SubstructureRedirectMask
+x.XSendEvent(dpy, x.XDefaultRootWindow(dpy), 0, substructure, ctypes.byref(ev))
+x.XFlush(dpy)
+x.XCloseDisplay(dpy)
+PY
+}
+
+ini_value() { sed -n "s/^$1=//p" "$INI"; }
+
+# The window's outer (frame) position in pixels, "x y", once the window
+# manager has framed it: the client's place on the screen less its place in
+# the frame.
+frame_position() {
+    xwininfo -id "$1" | awk '
+        /Absolute upper-left X/ {ax = $NF} /Absolute upper-left Y/ {ay = $NF}
+        /Relative upper-left X/ {rx = $NF} /Relative upper-left Y/ {ry = $NF}
+        END { if (ry > 0) print ax - rx, ay - ry; else exit 1 }'
+}
+
+# Local time is UTC for the program, and the wall clock starts at 10:15:00.
+# The monotonic clock stays real, so the program's timers run at normal pace.
+export TZ=UTC DONT_FAKE_MONOTONIC=1
+start_app faketime -f '@2026-12-12 10:15:00' "$BIN"
+
+poll 5 title_is "$WID" "Lumetick" || fail "title is '$(title "$WID")', not Lumetick"
+poll 5 frame_position "$WID" || fail "the window manager did not frame the window"
+# Where the window stands before it is minimized, in twips (15 to the pixel
+# at 96 dpi): what closing it while minimized must record.
+sleep 0.3
+set -- $(frame_position "$WID")
+left=$(($1 * 15)) top=$(($2 * 15))
+minimize "$WID" || fail "the window manager did not minimize the window"
+poll 10 title_is "$WID" "0:45 Zulu" || fail "minimized title is '$(title "$WID")', not '0:45 Zulu'"
+
+net_close_window "$WID" || fail "could not ask the window manager to close the window"
+poll 10 app_ended || fail "the program did not end after the window manager closed its window"
+wait "$APP_PID" 2>/dev/null
+status=$?
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+
+check() {
+    [ "$(ini_value "$1")" = "$2" ] || fail "$1 is '$(ini_value "$1")', not '$2'"
+}
+check TimeZone 23
+check PositionTop "$top"
+check PositionLeft "$left"
+check mnuItemWWV False
+check mnuItemSilent True
+check IDAlarm default.wav
+check WWVAlarm default.wav
+check BackColor -2147483633
+check UTCLabelColor 16711680
+echo "ok: minimized title '0:45 Zulu'; closed while minimized, settings saved"
