@@ -1,0 +1,86 @@
+# Installing Lumetick as a desktop program, and its Debian package.
+#
+#   <prefix>/lib/lumetick/            the program folder: the binary with
+#                                     default.wav, ReadMe.txt, Lumetick.hlp
+#   <prefix>/bin/lumetick             relative symlink to the binary
+#   <prefix>/share/applications/lumetick.desktop
+#   <prefix>/share/icons/hicolor/NxN/apps/lumetick.png
+#   <prefix>/share/metainfo/org.lumetick.Lumetick.metainfo.xml
+#
+# The program looks for its files in the folder of its executable, and Qt
+# finds that folder through /proc/self/exe, which resolves the symlink: so the
+# real binary lives in the program folder and only a link goes on the PATH.
+
+set(LUMETICK_PROGRAM_DIR lib/lumetick)
+set(LUMETICK_APP_ID org.lumetick.Lumetick)
+set(LUMETICK_ICON_SIZES 16 32 48 64 128)
+
+install(TARGETS lumetick RUNTIME DESTINATION ${LUMETICK_PROGRAM_DIR})
+install(FILES
+        ${CMAKE_SOURCE_DIR}/assets/default.wav
+        ${CMAKE_SOURCE_DIR}/assets/ReadMe.txt
+        ${CMAKE_SOURCE_DIR}/assets/Lumetick.hlp
+    DESTINATION ${LUMETICK_PROGRAM_DIR})
+
+# The command on the PATH. Made once in the build tree and installed as it
+# is: file(INSTALL) copies a symlink as a symlink.
+set(LUMETICK_LINK_DIR ${CMAKE_BINARY_DIR}/install-links)
+file(MAKE_DIRECTORY ${LUMETICK_LINK_DIR})
+file(CREATE_LINK ../${LUMETICK_PROGRAM_DIR}/lumetick ${LUMETICK_LINK_DIR}/lumetick SYMBOLIC)
+install(FILES ${LUMETICK_LINK_DIR}/lumetick DESTINATION bin)
+
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/lumetick.desktop DESTINATION share/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/${LUMETICK_APP_ID}.metainfo.xml DESTINATION share/metainfo)
+
+# Theme icons, converted from the project's XPM pictures by a small Qt tool
+# so that the build needs no image program.
+add_executable(lumetick_xpm2png ${CMAKE_SOURCE_DIR}/packaging/xpm2png.cpp)
+target_link_libraries(lumetick_xpm2png PRIVATE Qt6::Gui)
+set_target_properties(lumetick_xpm2png PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+set(LUMETICK_ICON_FILES)
+foreach(size ${LUMETICK_ICON_SIZES})
+    set(xpm ${CMAKE_SOURCE_DIR}/assets/alarm-clock-${size}.xpm)
+    set(png ${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/lumetick.png)
+    add_custom_command(OUTPUT ${png}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps
+        COMMAND lumetick_xpm2png ${xpm} ${png} ${size}
+        DEPENDS lumetick_xpm2png ${xpm}
+        COMMENT "Icon ${size}x${size}"
+        VERBATIM)
+    list(APPEND LUMETICK_ICON_FILES ${png})
+    install(FILES ${png} DESTINATION share/icons/hicolor/${size}x${size}/apps)
+endforeach()
+add_custom_target(lumetick_icons ALL DEPENDS ${LUMETICK_ICON_FILES})
+
+# Tests of the installed layout and of the package: the install runs into a
+# temporary prefix, and the installed command is started from there.
+add_test(NAME install_layout
+    COMMAND ${CMAKE_SOURCE_DIR}/packaging/test-install ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+add_test(NAME install_deb
+    COMMAND ${CMAKE_SOURCE_DIR}/packaging/test-deb ${CMAKE_BINARY_DIR})
+set_tests_properties(install_layout install_deb PROPERTIES
+    TIMEOUT 180 LABELS install SKIP_RETURN_CODE 77 RESOURCE_LOCK lumetick_install)
+
+# The Debian package: `cpack -G DEB` in the build folder.
+set(CPACK_PACKAGE_NAME lumetick)
+set(CPACK_PACKAGE_VENDOR "Lumetick developers")
+set(CPACK_PACKAGE_CONTACT "Lumetick developers <lumetick@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "UTC and local clocks with a station ID reminder for radio amateurs")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Lumetick is a small clock-and-alarm utility for amateur-radio operators. One compact
+window shows UTC and the local time side by side. During a contact it counts down the ten
+minutes to the next station identification in the window title and sounds a reminder;
+every hour at hh:16:59 it sounds the time-signal announcement alarm. Either alarm can flash
+the window instead of, or as well as, making a sound.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries the binary links (Qt 6, SDL 2, the C++ runtime) come from
+# dpkg-shlibdeps; Qt's X11 platform plugin ships in libqt6gui6, which that
+# brings in. The fonts give the clocks their intended look.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")
+set(CPACK_GENERATOR DEB)
+include(CPack)
