@@ -77,12 +77,17 @@ void IniSettingsStore::removeLeftovers(const QString& path) {
     // letters or digits.
     const QStringList pattern{ini.fileName() + QStringLiteral(".??????")};
     const QDateTime cutoff = QDateTime::currentDateTime().addMSecs(-kLeftoverAgeMs);
-    for (const QFileInfo& f : dir.entryInfoList(pattern, QDir::Files | QDir::Hidden)) {
-        if (f.fileName().endsWith(QLatin1String(".lock")))
-            continue; // QLockFile judges its own staleness
+    for (const QFileInfo& f : dir.entryInfoList(pattern, QDir::Files | QDir::Hidden))
         if (f.lastModified() < cutoff)
             QFile::remove(f.absoluteFilePath());
-    }
+    // QLockFile guards the removal of a stale lock with a second lock file
+    // beside it; one left by a killed process would keep the stale lock
+    // from ever being cleared. Those are held for microseconds: an old one
+    // is dead. The lock itself is left to QLockFile's own judgement.
+    const QStringList guards{ini.fileName() + QStringLiteral(".lock.rmlock*")};
+    for (const QFileInfo& f : dir.entryInfoList(guards, QDir::Files | QDir::Hidden))
+        if (f.lastModified() < cutoff)
+            QFile::remove(f.absoluteFilePath());
 }
 
 } // namespace lumetick
