@@ -7,6 +7,8 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace lumetick {
 
@@ -38,8 +40,33 @@ QFont sansFont(double points, bool bold) {
     return f;
 }
 
+namespace {
+// A push button whose caption wraps onto more lines when it is wider than
+// the button, as the small, tall test buttons of the alarm options need.
+class WrappingButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionButton opt;
+        initStyleOption(&opt);
+        const QString caption = opt.text;
+        opt.text.clear();
+        p.drawControl(QStyle::CE_PushButton, opt);
+        QRect r = style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this);
+        if (isDown())
+            r.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &opt, this),
+                        style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &opt, this));
+        p.drawItemText(r, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, palette(), isEnabled(), caption,
+                       QPalette::ButtonText);
+    }
+};
+} // namespace
+
 QPushButton* plainButton(const QString& caption, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
+    QPushButton* b = new WrappingButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     b->setDefault(false);

@@ -16,7 +16,8 @@ QFont serifFont(double points, bool bold);
 // "MS Sans Serif", or a sans face of the same metrics.
 QFont sansFont(double points, bool bold);
 // A button that is neither the default nor the cancel button: Enter does
-// not press it unless it has the focus.
+// not press it unless it has the focus. A caption wider than the button
+// wraps onto a second line.
 QPushButton* plainButton(const QString& caption, const char* name, QWidget* parent);
 
 // A dialog window with a fixed single border: a title bar with a close box,
