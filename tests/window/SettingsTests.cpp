@@ -316,3 +316,28 @@ TEST(Settings, AnUnreadableFileStartsWithTheDefaults) {
         }
     }
 }
+
+// Texts the program writes come back unchanged at the next start, whatever
+// characters a path holds.
+TEST(Settings, AlarmPathsSurviveARestart) {
+    const QString paths[] = {
+        QStringLiteral("C:\\Radio\\Sounds\\id, beep.wav"),
+        QStringLiteral("/home/op/näher;=[x]#1.wav"),
+        QStringLiteral(" leading and trailing blanks.wav "),
+        QStringLiteral("\"quoted\" 'path'.wav"),
+        QStringLiteral("@Variant(bad).wav"),
+    };
+    for (const QString& p : paths) {
+        SCOPED_TRACE(p.toStdString());
+        Harness h;
+        h.store("TimeZone", "13");
+        Form1& f = h.start();
+        h.state.IDAlarm = p;
+        h.state.WWVAlarm = p + QStringLiteral("2");
+        f.close();
+        h.state = AppState{};
+        h.start();
+        EXPECT_EQ(h.state.IDAlarm, p);
+        EXPECT_EQ(h.state.WWVAlarm, p + QStringLiteral("2"));
+    }
+}
