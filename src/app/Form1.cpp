@@ -226,6 +226,14 @@ void Form1::SettleOuterSize() {
     const bool wrongH = height_.hasSetValue() && frameGeometry().height() != twipsToPixels(height_.setTwips(), d);
     if (wrongW || wrongH)
         ApplyOuterSize(wrongW, wrongH);
+    // A position set before the frame was known placed the client area
+    // there instead of the frame; place the frame now, so that a saved
+    // position reads back the same at the next start instead of creeping.
+    const QPoint at = frameGeometry().topLeft();
+    const int x = left_.hasSetValue() ? twipsToPixels(left_.setTwips(), d) : at.x();
+    const int y = top_.hasSetValue() ? twipsToPixels(top_.setTwips(), d) : at.y();
+    if (QPoint(x, y) != at)
+        move(x, y);
 }
 
 bool Form1::event(QEvent* e) {

@@ -1,0 +1,82 @@
+// Random and mangled settings files: the program always starts, every value
+// it takes from the file is one the rules allow, and the next close writes a
+// clean file with all thirteen keys.
+#include "support/TestPlatform.h"
+
+#include "app/ClickLabel.h"
+
+#include <QAction>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace lumetick;
+using namespace lumetick::test;
+
+namespace {
+const char* const kKeys[] = {"IDAlarm",        "WWVAlarm",        "PositionTop",  "PositionLeft",  "BackColor",
+                             "LocalTimeColor", "LocalLabelColor", "UTCTimeColor", "UTCLabelColor", "TimeZone",
+                             "mnuItemSilent",  "mnuItemID",       "mnuItemWWV"};
+
+// Builds a settings file from valid lines, near misses and junk.
+QByteArray randomFile(std::mt19937& rng) {
+    auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+    static const char* const values[] = {"True",     "false",     "0",   "-1",       "1e300",  "-2147483649",
+                                         "2147483648", "abc",     "",    "  12  ",   "0x80",   "-2147483633",
+                                         "255,255",  "C:\\a\\b.wav", "\"quoted\"", "11325", "10081", "-0.4",
+                                         "28",       "29",        "nan", "inf",      "\xff\xfe", "1.5e3"};
+    QByteArray out;
+    const int lines = pick(30);
+    for (int i = 0; i < lines; ++i) {
+        switch (pick(8)) {
+        case 0: out += "[Options]\n"; break;
+        case 1: out += "[" + QByteArray::number(pick(1000)) + "]\n"; break;
+        case 2: { // random bytes, NULs included
+            const int n = pick(64);
+            for (int j = 0; j < n; ++j)
+                out += char(pick(256));
+            out += '\n';
+            break;
+        }
+        case 3: out += QByteArray(kKeys[pick(13)]).toLower() + "=" + values[pick(24)] + "\n"; break;
+        default: out += QByteArray(kKeys[pick(13)]) + "=" + values[pick(24)] + "\n"; break;
+        }
+    }
+    return out;
+}
+} // namespace
+
+TEST(SettingsFuzz, RandomFilesAlwaysStartWithAllowedValuesAndCloseCleanly) {
+    std::mt19937 rng(20261212);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        Harness h;
+        const QByteArray bytes = randomFile(rng);
+        {
+            QDir().mkpath(QFileInfo(h.iniPath()).path());
+            QFile f(h.iniPath());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        Form1& f = h.start();
+        EXPECT_GE(f.outerTopTwips(), 0);
+        EXPECT_LE(f.outerTopTwips(), 10080);
+        EXPECT_GE(f.outerLeftTwips(), 0);
+        EXPECT_LE(f.outerLeftTwips(), 11325);
+        for (OleColor c : {f.backColor(), f.lblLocalTime->foreColor(), f.lblLocal->foreColor(),
+                           f.lblUTCTime->foreColor(), f.lblUTC->foreColor()})
+            EXPECT_TRUE(isValidOleColor(c)) << std::hex << c;
+        EXPECT_FALSE(h.state.IDAlarm.isEmpty());
+        EXPECT_FALSE(h.state.WWVAlarm.isEmpty());
+        EXPECT_LE(h.windows.modalShown.size(), 1u);
+        f.close();
+        QSettings s(h.iniPath(), QSettings::IniFormat);
+        EXPECT_EQ(s.status(), QSettings::NoError) << bytes.toHex().toStdString();
+        for (const char* key : kKeys)
+            EXPECT_TRUE(s.contains(QStringLiteral("Options/") + QLatin1String(key))) << key;
+        EXPECT_EQ(s.value(QStringLiteral("Options/mnuItemID")).toString(),
+                  f.mnuItemID->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+    }
+}
