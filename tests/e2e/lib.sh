@@ -66,6 +66,14 @@ outer_height() {
     set -- $(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ,)
     echo $((h + ${3:-0} + ${4:-0}))
 }
+# The frame's top-left corner: the client's place less the frame extents.
+frame_pos() {
+    x=$(xwininfo -id "$1" | awk '/Absolute upper-left X:/ {print $4}')
+    y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y:/ {print $4}')
+    set -- $(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ,)
+    echo "$((x - ${1:-0})) $((y - ${3:-0}))"
+}
+frame_at() { [ "$(frame_pos "$1")" = "$2 $3" ]; }
 outer_height_is() { [ "$(outer_height "$1")" -eq "$2" ]; }
 is_minimized() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
 minimize() {
