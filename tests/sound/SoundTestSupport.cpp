@@ -1,0 +1,79 @@
+#include "SoundTestSupport.h"
+
+#include <QFile>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace lumetick::soundtest {
+
+namespace {
+
+std::atomic<std::size_t> largest{0};
+
+void note(std::size_t size) {
+    std::size_t seen = largest.load();
+    while (size > seen && !largest.compare_exchange_weak(seen, size)) {
+    }
+}
+
+void* trackedMalloc(std::size_t size) {
+    note(size);
+    return std::malloc(size);
+}
+
+void* trackedCalloc(std::size_t count, std::size_t size) {
+    note(count * size);
+    return std::calloc(count, size);
+}
+
+void* trackedRealloc(void* p, std::size_t size) {
+    note(size);
+    return std::realloc(p, size);
+}
+
+void trackedFree(void* p) { std::free(p); }
+
+} // namespace
+
+bool useAudioDriver(const char* driver) {
+    if (SDL_WasInit(SDL_INIT_AUDIO) != 0) {
+        const char* current = SDL_GetCurrentAudioDriver();
+        return current != nullptr && std::strcmp(current, driver) == 0;
+    }
+    setEnv("SDL_AUDIODRIVER", QString::fromUtf8(driver));
+    return true;
+}
+
+void setEnv(const char* name, const QString& value) { qputenv(name, QFile::encodeName(value)); }
+
+double secondsTaken(const std::function<void()>& action) {
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void trackSdlAllocations() {
+    SDL_SetMemoryFunctions(trackedMalloc, trackedCalloc, trackedRealloc, trackedFree);
+}
+
+std::size_t largestSdlAllocation() { return largest.load(); }
+
+void resetLargestSdlAllocation() { largest.store(0); }
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+} // namespace lumetick::soundtest
