@@ -1,0 +1,128 @@
+// How late each new second appears on screen, in the local clock of the real
+// main window and in the bare window's clock beside it, measured inside one
+// process on the X display: the real Form1 with the program's real platform
+// (system clock, Qt timers, INI settings, the Qt dialogs and window system)
+// and only the sound silenced, and the bare window with its plain 500 ms
+// timer.
+//
+// An event filter sees each paint of the two time labels; the first paint of
+// a new text is the moment that second is displayed, and its lateness is the
+// time since the start of the second the text shows.
+//
+// Usage: bench_clock_latency SECONDS
+// Prints one line per window: name n=... p50=... p99=... max=... (ms).
+#include "BareWindow.h"
+
+#include "app/AppState.h"
+#include "app/ClickLabel.h"
+#include "app/Form1.h"
+#include "platform/Clock.h"
+#include "platform/QtCommonDialog.h"
+#include "platform/QtTimer.h"
+#include "platform/SettingsStore.h"
+#include "platform/SoundPlayer.h"
+#include "platform/WindowSystem.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QEvent>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+class SilentSoundPlayer final : public lumetick::SoundPlayer {
+public:
+    void play(const QString&) override {}
+};
+
+class SecondWatcher final : public QObject {
+public:
+    SecondWatcher(QLabel* label, QString name) : label_(label), name_(std::move(name)) {
+        label->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::Paint)
+            return false;
+        const QString text = label_->text();
+        if (text == last_)
+            return false;
+        const QDateTime now = QDateTime::currentDateTime();
+        // The text painted first after start-up was not written at a change
+        // of second; only the changes after it count.
+        if (!last_.isEmpty()) {
+            const QTime shown = QTime::fromString(text.trimmed(), QStringLiteral("HH:mm:ss"));
+            const int nowMs = now.time().msecsSinceStartOfDay();
+            const int day = 24 * 3600 * 1000;
+            const int late = shown.isValid() ? (nowMs - shown.msecsSinceStartOfDay() + day) % day
+                                             : int(now.toMSecsSinceEpoch() % 1000);
+            lateMs_.push_back(late);
+            if (!shown.isValid())
+                unparsed_ = true;
+        }
+        last_ = text;
+        return false;
+    }
+
+    void report(QTextStream& out) const {
+        std::vector<int> v = lateMs_;
+        std::sort(v.begin(), v.end());
+        auto pct = [&](double p) {
+            return v.empty() ? -1 : v[std::min(v.size() - 1, std::size_t(std::ceil(p / 100.0 * v.size())) - 1)];
+        };
+        out << name_ << " n=" << v.size() << " min=" << (v.empty() ? -1 : v.front()) << " p50=" << pct(50)
+            << " p99=" << pct(99) << " max=" << (v.empty() ? -1 : v.back())
+            << (unparsed_ ? " (some texts not HH:mm:ss: lateness taken modulo 1 s)" : "") << "\n";
+    }
+
+private:
+    QLabel* label_;
+    QString name_;
+    QString last_;
+    std::vector<int> lateMs_;
+    bool unparsed_ = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace lumetick;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Lumetick"));
+    QApplication::setOrganizationName(QStringLiteral("Lumetick"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    const int seconds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 60;
+
+    SystemClock clock;
+    QtTimerFactory timers;
+    IniSettingsStore settings;
+    SilentSoundPlayer sound;
+    QtCommonDialogFactory dialogs;
+    QtWindowSystem windows;
+    Platform platform{clock, timers, settings, sound, dialogs, windows};
+    AppState state;
+
+    Form1 form(platform, state);
+    SecondWatcher formWatcher(form.lblLocalTime, QStringLiteral("lumetick"));
+    form.Load();
+    if (form.hasEnded())
+        return 1;
+
+    BareWindow bare;
+    bare.move(form.x(), form.y() + 200);
+    SecondWatcher bareWatcher(bare.localTime, QStringLiteral("bare"));
+    bare.show();
+
+    QTimer::singleShot(seconds * 1000, &app, [&] {
+        QTextStream out(stdout);
+        formWatcher.report(out);
+        bareWatcher.report(out);
+        out.flush();
+        QCoreApplication::exit(0);
+    });
+    return app.exec();
+}
