@@ -25,7 +25,7 @@ constexpr Uint64 kDeadlineMarginMs = 1000;
 // A decoded sound as SDL_LoadWAV hands it over, in the file's rate, channel
 // count and sample format (8-bit unsigned, 16-bit, 32-bit or float).
 struct DecodedSound {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec layout{};
     Uint8* data = nullptr;
     Uint32 size = 0;
 
@@ -34,7 +34,7 @@ struct DecodedSound {
     DecodedSound& operator=(const DecodedSound&) = delete;
     ~DecodedSound() { SDL_FreeWAV(data); }
 
-    Uint32 frameBytes() const { return SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels; }
+    Uint32 frameBytes() const { return SDL_AUDIO_BITSIZE(layout.format) / 8 * layout.channels; }
     Uint32 frames() const { return size / frameBytes(); }
 };
 
@@ -105,8 +105,8 @@ float sampleAsFloat(const Uint8* p, SDL_AudioFormat format) {
 // the mean of all of them, as 32-bit float.
 bool mixDownToMono(DecodedSound& sound) {
     const Uint32 frames = sound.frames();
-    const int channels = sound.spec.channels;
-    const int sampleBytes = SDL_AUDIO_BITSIZE(sound.spec.format) / 8;
+    const int channels = sound.layout.channels;
+    const int sampleBytes = SDL_AUDIO_BITSIZE(sound.layout.format) / 8;
     auto* mono = static_cast<float*>(SDL_malloc(std::size_t(frames) * sizeof(float)));
     if (mono == nullptr)
         return false;
@@ -114,14 +114,14 @@ bool mixDownToMono(DecodedSound& sound) {
         const Uint8* frame = sound.data + std::size_t(f) * sound.frameBytes();
         double sum = 0.0;
         for (int c = 0; c < channels; ++c)
-            sum += sampleAsFloat(frame + std::size_t(c) * sampleBytes, sound.spec.format);
+            sum += sampleAsFloat(frame + std::size_t(c) * sampleBytes, sound.layout.format);
         mono[f] = SDL_SwapFloatLE(float(sum / channels));
     }
     SDL_FreeWAV(sound.data);
     sound.data = reinterpret_cast<Uint8*>(mono);
     sound.size = frames * Uint32(sizeof(float));
-    sound.spec.format = AUDIO_F32LSB;
-    sound.spec.channels = 1;
+    sound.layout.format = AUDIO_F32LSB;
+    sound.layout.channels = 1;
     return true;
 }
 
@@ -138,11 +138,11 @@ bool loadSound(const QString& path, DecodedSound& sound) {
         SDL_RWclose(rw);
         return false;
     }
-    if (SDL_LoadWAV_RW(rw, 1, &sound.spec, &sound.data, &sound.size) == nullptr)
+    if (SDL_LoadWAV_RW(rw, 1, &sound.layout, &sound.data, &sound.size) == nullptr)
         return false;
-    if (sound.spec.channels == 0 || sound.frames() == 0 || sound.spec.freq <= 0)
+    if (sound.layout.channels == 0 || sound.frames() == 0 || sound.layout.freq <= 0)
         return false;
-    if (sound.spec.channels > kMaxDeviceChannels)
+    if (sound.layout.channels > kMaxDeviceChannels)
         return mixDownToMono(sound);
     return true;
 }
@@ -176,7 +176,7 @@ void SdlSoundPlayer::play(const QString& path) {
 
     // Open the device in the file's own format and let SDL convert it to
     // whatever the hardware takes.
-    SDL_AudioSpec wanted = sound.spec;
+    SDL_AudioSpec wanted = sound.layout;
     wanted.samples = bufferFrames(wanted.freq);
     wanted.callback = nullptr;
     wanted.userdata = nullptr;
@@ -192,7 +192,7 @@ void SdlSoundPlayer::play(const QString& path) {
     const std::vector<Uint8> silence(std::size_t(silenceFrames) * sound.frameBytes(), obtained.silence);
     if (SDL_QueueAudio(device, sound.data, sound.size) == 0
         && SDL_QueueAudio(device, silence.data(), Uint32(silence.size())) == 0) {
-        const Uint64 lengthMs = (Uint64(sound.frames()) + silenceFrames) * 1000 / Uint64(sound.spec.freq);
+        const Uint64 lengthMs = (Uint64(sound.frames()) + silenceFrames) * 1000 / Uint64(sound.layout.freq);
         const Uint64 deadline = SDL_GetTicks64() + lengthMs + kDeadlineMarginMs;
         // This blocks the program's only thread on purpose: the caption that
         // announces the sound stays up, and no timer fires, until it ends.
@@ -207,7 +207,7 @@ std::optional<std::chrono::microseconds> SdlSoundPlayer::soundLength(const QStri
     DecodedSound sound;
     if (!loadSound(path, sound))
         return std::nullopt;
-    return std::chrono::microseconds(Sint64(sound.frames()) * 1000000 / sound.spec.freq);
+    return std::chrono::microseconds(Sint64(sound.frames()) * 1000000 / sound.layout.freq);
 }
 
 } // namespace lumetick

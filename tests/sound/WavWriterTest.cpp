@@ -30,17 +30,17 @@ class SoundDecoding : public ::testing::TestWithParam<SoundCase> {};
 TEST_P(SoundDecoding, SdlDecodesExactlyTheGeneratedSamples) {
     const GeneratedWav wav = makeWav(GetParam().wav);
     SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "verystrict");
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec layout{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
     SDL_RWops* rw = SDL_RWFromConstMem(wav.file.data(), int(wav.file.size()));
-    ASSERT_NE(SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length), nullptr) << SDL_GetError();
+    ASSERT_NE(SDL_LoadWAV_RW(rw, 1, &layout, &buffer, &length), nullptr) << SDL_GetError();
     const Bytes decoded(buffer, buffer + length);
     SDL_FreeWAV(buffer);
 
-    EXPECT_EQ(spec.freq, wav.rate);
-    EXPECT_EQ(spec.channels, wav.channels);
-    EXPECT_EQ(spec.format, sdlFormat(wav.format));
+    EXPECT_EQ(layout.freq, wav.rate);
+    EXPECT_EQ(layout.channels, wav.channels);
+    EXPECT_EQ(layout.format, sdlFormat(wav.format));
     ASSERT_EQ(decoded.size(), wav.decoded.size());
     EXPECT_TRUE(decoded == wav.decoded) << "first difference at byte "
                                         << (std::mismatch(decoded.begin(), decoded.end(), wav.decoded.begin()).first
