@@ -161,7 +161,7 @@ class Bench:
     # ---- measurements ----
 
     def startup(self):
-        runs = 3 if self.quick else 11
+        runs = 3 if self.quick else 21
         tool = self.tool("bench_startup_time")
         times = {"lumetick": [], "bare": []}
         self.avoid_announcement(runs * 2 * 3 + 10)
