@@ -112,8 +112,8 @@ class Bench:
             try:
                 with open(os.path.join(t, "comm")) as f:
                     name = f"{f.read().strip()}/{os.path.basename(t)}"
-                n = self.status_field(os.path.join(t, "status"), "voluntary_ctxt_switches")
-                n += self.status_field(os.path.join(t, "status"), "nonvoluntary_ctxt_switches")
+                n = (self.status_field(os.path.join(t, "status"), "voluntary_ctxt_switches"),
+                     self.status_field(os.path.join(t, "status"), "nonvoluntary_ctxt_switches"))
                 with open(os.path.join(t, "schedstat")) as f:
                     sched_ns += int(f.read().split()[0])
             except FileNotFoundError:
@@ -241,11 +241,16 @@ class Bench:
         for n in before:
             sw0, ticks0, ns0 = before[n]
             sw1, ticks1, ns1 = after[n]
-            per_thread = {t: sw1[t] - sw0.get(t, 0) for t in sw1}
+            # Threads that ended in the span are gone from the second sample;
+            # a thread born in it counts from zero.
+            vol = {t: sw1[t][0] - sw0.get(t, (0, 0))[0] for t in sw1}
+            invol = {t: sw1[t][1] - sw0.get(t, (0, 0))[1] for t in sw1}
+            per_thread = {t: vol[t] + invol[t] for t in sw1}
             wake[n] = sum(per_thread.values()) / dt
             cpu[n] = 100.0 * (ticks1 - ticks0) / CLK_TCK / dt
             cpu_ns[n] = 100.0 * (ns1 - ns0) / 1e9 / dt
-            busy = ", ".join(f"{t} {v / dt:.2f}" for t, v in sorted(per_thread.items(), key=lambda x: -x[1]) if v)
+            busy = ", ".join(f"{t} {v / dt:.2f} ({vol[t] / dt:.2f} voluntary)"
+                             for t, v in sorted(per_thread.items(), key=lambda x: -x[1]) if v)
             self.details.append(f"{label}, {n}: wake-ups/s by thread: {busy}")
         self.row(f"wake-ups/s idle, {label} ({span} s)", wake["lumetick"], wake["bare"], "/s", ("ratio", 1.1), "{:.2f}")
         self.row(f"CPU idle (utime+stime), {label}", cpu["lumetick"], cpu["bare"], "%", ("ratio", 1.3), "{:.3f}")
