@@ -41,6 +41,12 @@ QString readMeText(QByteArrayView bytes) {
         }
         line += decode1252(b);
         open = true;
+        if (line.size() == kReadMeLineLimit) {
+            text += line;
+            text += kLineEnd;
+            line.clear();
+            open = false;
+        }
     }
     if (open) {
         text += line;
