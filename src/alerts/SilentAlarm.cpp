@@ -3,6 +3,7 @@
 #include "app/Form1.h"
 
 #include <QAction>
+#include <QTimer>
 
 namespace lumetick {
 
@@ -33,6 +34,7 @@ void Form1::FlashFromNormal() {
     setWindowState(Qt::WindowMinimized);
     setWindowState(Qt::WindowNoState);
     repaint();
+    SettleFlashEnd(Qt::WindowNoState);
 }
 
 void Form1::FlashFromMinimized() {
@@ -45,6 +47,24 @@ void Form1::FlashFromMinimized() {
     setWindowState(Qt::WindowNoState);
     setWindowState(Qt::WindowMinimized);
     repaint();
+    SettleFlashEnd(Qt::WindowMinimized);
+}
+
+// A window manager carries out the state requests after the flash has
+// returned, and may take them in another order than they were made (an
+// iconify request reaches it after a map request that the server already
+// took as done), so the window can end in a state the flash did not leave it
+// in. Shortly after, once the window manager has spoken, put the end state
+// back if it differs.
+void Form1::SettleFlashEnd(Qt::WindowStates target) {
+    flashEnd_ = target;
+    ++flashGeneration_;
+    const int generation = flashGeneration_;
+    for (int ms : {300, 1000})
+        QTimer::singleShot(ms, this, [this, generation] {
+            if (generation == flashGeneration_ && windowState() != flashEnd_)
+                setWindowState(flashEnd_);
+        });
 }
 
 void Form1::tmrSilentTick() {

@@ -70,6 +70,7 @@ public:
     void ShowSilentAlarm();
     void FlashFromNormal();
     void FlashFromMinimized();
+    void SettleFlashEnd(Qt::WindowStates target);
 
     // Outer position and size in twips. Sizes set by the program read back
     // exactly as set until the window system changes them.
@@ -171,6 +172,8 @@ private:
     bool ended_ = false;
     bool loaded_ = false;
     bool settled_ = false;
+    Qt::WindowStates flashEnd_ = Qt::WindowNoState;
+    int flashGeneration_ = 0;
 
     TwipsLength left_, top_, width_, height_;
     QMargins lastMargins_;
