@@ -34,7 +34,15 @@ cleanup() {
 }
 
 # start_app BINARY [ARGS]: starts the program and waits for its main window.
+# With FAKE_TIME='YYYY-MM-DD hh:mm:ss' the program's wall clock starts at that
+# moment (libfaketime preloaded into the program itself, so that APP_PID is
+# the program and not a wrapper that would outlive a kill).
 start_app() {
+    if [ -n "$FAKE_TIME" ]; then
+        lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
+        [ -n "$lib" ] || fail "libfaketime is missing (package faketime)"
+        set -- env LD_PRELOAD="$lib" FAKETIME="@$FAKE_TIME" "$@"
+    fi
     "$@" >"$E2E_TMP/app.log" 2>&1 &
     APP_PID=$!
     if ! poll 20 main_window; then

@@ -6,7 +6,7 @@ BIN=$1
 new_config
 printf '[Options]\nTimeZone=13\n' >"$INI"
 # Early in a minute, so that the first countdown text is "( 10 )".
-start_app faketime -f '@2026-12-12 10:00:05' "$BIN"
+FAKE_TIME='2026-12-12 10:00:05' start_app "$BIN"
 poll 5 title_is "$WID" "Lumetick" || fail "title is '$(title "$WID")'"
 xdotool windowactivate --sync "$WID"
 xdotool key --window "$WID" F5

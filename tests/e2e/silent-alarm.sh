@@ -7,7 +7,7 @@
 BIN=$1
 new_config
 printf '[Options]\nTimeZone=13\nmnuItemWWV=False\nmnuItemSilent=True\n' >"$INI"
-start_app faketime -f '@2026-12-12 10:16:56' "$BIN"
+FAKE_TIME='2026-12-12 10:16:56' start_app "$BIN"
 xprop -spy -id "$WID" WM_NAME >"$E2E_TMP/titles" 2>/dev/null &
 spy=$!
 flashed() { grep -q '"10:16 Zulu"' "$E2E_TMP/titles"; }

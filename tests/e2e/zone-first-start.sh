@@ -26,7 +26,7 @@ menu_open() {
 }
 
 export TZ=UTC DONT_FAKE_MONOTONIC=1
-start_app faketime -f '@2026-12-12 10:15:00' "$BIN"
+FAKE_TIME='2026-12-12 10:15:00' start_app "$BIN"
 
 poll 10 zone_dialog || fail "the zone dialog did not open at the first start"
 DLG=$(zone_dialog)

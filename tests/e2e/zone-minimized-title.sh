@@ -76,7 +76,7 @@ frame_position() {
 # Local time is UTC for the program, and the wall clock starts at 10:15:00.
 # The monotonic clock stays real, so the program's timers run at normal pace.
 export TZ=UTC DONT_FAKE_MONOTONIC=1
-start_app faketime -f '@2026-12-12 10:15:00' "$BIN"
+FAKE_TIME='2026-12-12 10:15:00' start_app "$BIN"
 
 poll 5 title_is "$WID" "Lumetick" || fail "title is '$(title "$WID")', not Lumetick"
 poll 5 frame_position "$WID" || fail "the window manager did not frame the window"
