@@ -154,12 +154,16 @@ bool audioReady() {
     return ready;
 }
 
-// About 20 ms of frames, as the power of two nearest to it. SDL's usual 4096
-// frames make closing the device take up to two such periods longer than
-// the sound, and the program's thread waits through all of it.
+// About 20 ms of frames, as the power of two nearest to it, and at least one
+// frame. SDL waits two buffer periods when it closes a device, and the
+// silence after the sound is two more, so the program's thread waits through
+// four of them past the sound: SDL's usual 4096 frames would make that most
+// of a second. A floor of many frames would make it worse at low rates: a
+// file that claims 3 Hz would hold the program for some 20 s past a sound
+// of a second, at 16 frames a buffer.
 Uint16 bufferFrames(int freq) {
     const double target = freq / 50.0;
-    int frames = 16;
+    int frames = 1;
     while (frames < 16384 && frames * 2 <= target)
         frames *= 2;
     if (frames < 16384 && 2 * frames - target < target - frames)

@@ -182,6 +182,40 @@ TEST_F(SoundDiskFile, SlowDeviceIsGivenUpAfterTheSoundsLength) {
     EXPECT_LT(played.seconds, wav.seconds() + 2.5);
 }
 
+// A file may claim any rate. Past the sound, play() waits four device
+// buffers (two of silence, two while SDL closes the device); at a few hertz
+// a buffer of a fixed number of frames lasts seconds, so the buffer shrinks
+// with the rate down to one frame.
+struct LowRateCase {
+    const char* name;
+    int rate;
+    double seconds;
+};
+
+class SoundDiskLowRate : public DiskFixture, public ::testing::WithParamInterface<LowRateCase> {};
+
+TEST_P(SoundDiskLowRate, BlocksForTheSoundAndAFewFramesMore) {
+    const LowRateCase& c = GetParam();
+    const GeneratedWav wav = makeWav({Encoding::Pcm16, c.rate, 1, c.seconds});
+    ASSERT_TRUE(writeFile(path("low.wav"), wav.file));
+
+    const Played played = play(path("low.wav"));
+    report(c.name, wav, played.seconds);
+
+    EXPECT_GE(played.seconds, wav.seconds());
+    EXPECT_LE(played.seconds, wav.seconds() + 4.0 / c.rate + kMarginSeconds);
+    EXPECT_GE(findBytes(played.output, wav.decoded), 0);
+}
+
+const LowRateCase kLowRates[] = {
+    {"rate_10_hz", 10, 0.3},
+    {"rate_40_hz", 40, 0.3},
+    {"rate_300_hz", 300, 0.3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rates, SoundDiskLowRate, ::testing::ValuesIn(kLowRates),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // SDL would otherwise take SIGINT and SIGTERM for itself, and a program
 // with audio started could no longer be stopped by them.
 TEST_F(SoundDiskFile, SignalsAreLeftToTheProgram) {
