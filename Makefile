@@ -1,7 +1,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench clean fuzz
 
 all: build
 
@@ -23,3 +23,6 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+fuzz: deps
+	FUZZ_SECONDS=$${FUZZ_SECONDS:-600} ./tests/fuzz/wav-fuzz.sh $(BUILD)/fuzz
