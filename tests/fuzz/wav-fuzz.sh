@@ -7,6 +7,11 @@
 # WAVs in every encoding, and its broken ones), then fuzzes for FUZZ_SECONDS
 # seconds (30 unless set) on SDL's disk driver with no pacing.
 #
+# SDL is the system's library, not instrumented: coverage guides the fuzzer
+# through the player's own code only, AddressSanitizer sees SDL's memory
+# through the C library calls it makes (malloc, memcpy), and wav.dict gives
+# the mutations the format's tags.
+#
 # Each input (at most 64 kB) must return within 5 s, no single allocation
 # may pass 64 MB and the process may not pass 512 MB: a forged header
 # claiming 2 GB must not get it.
