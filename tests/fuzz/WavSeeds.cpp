@@ -29,6 +29,7 @@ constexpr BrokenWav kBroken[] = {
     BrokenWav::NoSamples,
     BrokenWav::Claims2GB,
     BrokenWav::Float64,
+    BrokenWav::Gsm,
     BrokenWav::UnknownFormatTag,
     BrokenWav::MissingDataChunk,
 };

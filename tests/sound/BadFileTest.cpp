@@ -40,7 +40,8 @@ std::vector<BadCase> badCases() {
     };
     for (BrokenWav kind : {BrokenWav::Empty, BrokenWav::Text, BrokenWav::TruncatedHeader, BrokenWav::TruncatedData,
                            BrokenWav::ZeroChannels, BrokenWav::ZeroRate, BrokenWav::NoSamples, BrokenWav::Claims2GB,
-                           BrokenWav::Float64, BrokenWav::UnknownFormatTag, BrokenWav::MissingDataChunk})
+                           BrokenWav::Float64, BrokenWav::Gsm, BrokenWav::UnknownFormatTag,
+                           BrokenWav::MissingDataChunk})
         cases.push_back(brokenFile(kind));
     return cases;
 }

@@ -479,6 +479,7 @@ const char* brokenName(BrokenWav kind) {
     case BrokenWav::NoSamples: return "no_samples";
     case BrokenWav::Claims2GB: return "claims_2gb";
     case BrokenWav::Float64: return "float64";
+    case BrokenWav::Gsm: return "gsm";
     case BrokenWav::UnknownFormatTag: return "unknown_format_tag";
     case BrokenWav::MissingDataChunk: return "missing_data_chunk";
     }
@@ -545,6 +546,17 @@ Bytes makeBrokenWav(BrokenWav kind) {
             put32(data, std::uint32_t(bits >> 32));
         }
         return riffFile(f, long(good.frames), data);
+    }
+    case BrokenWav::Gsm: {
+        // GSM 6.10 (tag 0x31): 65-byte blocks of 320 frames, which SDL does
+        // not decode. The blocks hold the good sound's bytes, as any data.
+        f.tag = 0x0031;
+        f.bits = 0;
+        f.blockAlign = 65;
+        f.byteRate = 22050 * 65 / 320;
+        f.hasCbSize = true;
+        Bytes data(good.decoded.begin(), good.decoded.begin() + long(good.decoded.size() / 65 * 65));
+        return riffFile(f, long(data.size() / 65 * 320), data);
     }
     case BrokenWav::UnknownFormatTag:
         f.tag = 0x7A7A;

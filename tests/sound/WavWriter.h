@@ -66,6 +66,7 @@ enum class BrokenWav {
     NoSamples,
     Claims2GB,
     Float64,
+    Gsm,
     UnknownFormatTag,
     MissingDataChunk,
 };
