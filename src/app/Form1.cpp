@@ -161,7 +161,6 @@ void Form1::Load() {
         s_.IDAlarm = QStringLiteral("default.wav");
     if (s_.WWVAlarm.isEmpty())
         s_.WWVAlarm = QStringLiteral("default.wav");
-    loaded_ = true;
     PromptForTimeZone(*this);
 }
 
@@ -172,7 +171,6 @@ void Form1::Timer1Tick() {
     const int second = p_.clock.now().time().second();
     lblLocalTime->setText(localClockText(p_.clock.now().time()));
     CheckWWVTrigger(minute, second);
-    ReapplyOuterSizeIfFrameChanged();
     ApplyTitleRule();
     if (lblIDStatus->text() == QLatin1String("Start QSO"))
         s_.TitleText = QString::fromLatin1(kTitle);

@@ -170,7 +170,6 @@ private:
     OleColor backColor_ = kButtonFace;
     QPixmap picture_;
     bool ended_ = false;
-    bool loaded_ = false;
     bool settled_ = false;
     Qt::WindowStates flashEnd_ = Qt::WindowNoState;
     int flashGeneration_ = 0;

@@ -41,10 +41,10 @@ QString IniSettingsStore::ReadSetting(const QString& app, const QString& section
 
 bool IniSettingsStore::WriteSetting(const QString& app, const QString& section, const QString& key,
                                     const QString& value) {
-    const QString path = filePath(app);
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now < givenUpUntilMs_)
+    if (QDateTime::currentMSecsSinceEpoch() < givenUpUntilMs_)
         return false;
+    QSettings s = open(app);
+    const QString path = s.fileName();
     removeLeftovers(path);
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -57,7 +57,6 @@ bool IniSettingsStore::WriteSetting(const QString& app, const QString& section, 
             return false;
         }
     }
-    QSettings s = open(app);
     s.beginGroup(section);
     s.setValue(key, value);
     s.endGroup();

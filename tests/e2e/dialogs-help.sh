@@ -5,33 +5,8 @@
 . "$(dirname "$0")/lib.sh"
 BIN=$1
 new_config
-# On a busy machine the window manager can take longer to start than
-# with-x11 waits; without it the window never gets the keyboard focus.
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; }
 poll 30 wm_ready || fail "no window manager on the display"
 printf '[Options]\nTimeZone=13\n' >"$INI"
-
-named_windows() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null; }
-named_window() { named_windows "$1" | head -n 1 | grep .; }
-# press_until KEY NAME: activates the main window and presses KEY until a
-# window titled NAME is shown. The first press can come before the program
-# has seen that it has the focus, and a shortcut then does nothing.
-press_until() {
-    n=0
-    while [ $n -lt 10 ]; do
-        xdotool windowactivate --sync "$WID" 2>/dev/null
-        xdotool key --window "$WID" "$1"
-        poll 1 named_window "$2" && return 0
-        n=$((n + 1))
-    done
-    echo "windows on the display:" >&2
-    for w in $(xdotool search --name . 2>/dev/null); do
-        echo "  $w '$(xdotool getwindowname "$w")' $(xwininfo -id "$w" | grep 'Map State')" >&2
-    done
-    echo "active: $(xdotool getactivewindow 2>&1), main: $WID" >&2
-    cat "$E2E_TMP/app.log" >&2
-    return 1
-}
 
 [ -f "$(dirname "$BIN")/Lumetick.hlp" ] || fail "Lumetick.hlp is not beside the program"
 start_app "$BIN"

@@ -102,3 +102,31 @@ close_by_wm() {
     xdotool windowactivate --sync "$1" 2>/dev/null || true
     xdotool key --clearmodifiers alt+F4
 }
+
+# On a busy machine the window manager can take longer to start than
+# with-x11 waits; without it no window gets the keyboard focus.
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; }
+
+# The visible windows whose title is exactly NAME, and the first of them.
+named_windows() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null; }
+named_window() { named_windows "$1" | head -n 1 | grep .; }
+
+# press_until KEY NAME: activates the main window and presses KEY until a
+# window titled NAME is shown. The first press can come before the program
+# has seen that it has the focus, and a shortcut then does nothing.
+press_until() {
+    n=0
+    while [ $n -lt 10 ]; do
+        xdotool windowactivate --sync "$WID" 2>/dev/null
+        xdotool key --window "$WID" "$1"
+        poll 1 named_window "$2" && return 0
+        n=$((n + 1))
+    done
+    echo "windows on the display:" >&2
+    for w in $(xdotool search --name . 2>/dev/null); do
+        echo "  $w '$(xdotool getwindowname "$w")' $(xwininfo -id "$w" | grep 'Map State')" >&2
+    done
+    echo "active: $(xdotool getactivewindow 2>&1), main: $WID" >&2
+    cat "$E2E_TMP/app.log" >&2
+    return 1
+}
