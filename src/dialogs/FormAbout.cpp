@@ -40,7 +40,8 @@ QLabel* picture(const char* const* xpm, const char* name, QWidget* parent) {
 FormAbout::FormAbout(Form1& form) : FixedDialog(&form), form_(form) {
     setObjectName(QStringLiteral("FormAbout"));
     setWindowTitle(QStringLiteral("About Lumetick"));
-    setAttribute(Qt::WA_DeleteOnClose);
+    // "&OK" only hides the box, which stays loaded until it is closed; see
+    // closeEvent.
     QIcon icon;
     icon.addPixmap(QPixmap(globe_32));
     icon.addPixmap(QPixmap(globe_16));
@@ -99,6 +100,9 @@ void FormAbout::closeEvent(QCloseEvent* e) {
         form_.aboutBox = nullptr;
     QDialog::closeEvent(e);
     e->accept();
+    // Not WA_DeleteOnClose: a modal loop deletes such a window as soon as it
+    // returns, which a hide makes it do.
+    deleteLater();
 }
 
 } // namespace lumetick

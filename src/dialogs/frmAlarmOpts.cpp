@@ -54,7 +54,10 @@ frmAlarmOpts::frmAlarmOpts(Form1& form)
     : FixedDialog(&form), form_(form), CommonDialog1(form.platform().dialogs.create(this)) {
     setObjectName(QStringLiteral("frmAlarmOpts"));
     setWindowTitle(kCaption);
-    setAttribute(Qt::WA_DeleteOnClose);
+    // "&OK" only hides the dialog: it stays loaded, with what its labels
+    // say, until it is closed. Deleting it on close would also delete it
+    // when its modal loop returns after a hide, before its close handling
+    // could save the alarm files; closeEvent deletes it instead.
     QIcon icon;
     icon.addPixmap(QPixmap(stopwatch_32));
     icon.addPixmap(QPixmap(stopwatch_16));
@@ -191,6 +194,7 @@ void frmAlarmOpts::closeEvent(QCloseEvent* e) {
         form_.alarmOptions = nullptr;
     QDialog::closeEvent(e);
     e->accept();
+    deleteLater();
 }
 
 } // namespace lumetick

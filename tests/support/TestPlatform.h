@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 #include <deque>
@@ -113,29 +114,40 @@ public:
     std::vector<QString> log;
 };
 
-// showModal shows the window and runs the next queued script, which stands
-// for what the user does while it is open (pick a zone, let time pass, press
-// O&K). A window the script leaves visible is hidden, as a user would close it.
+// showModal runs the window through the real modal path (QDialog::exec, or
+// the nested loop of a plain window), so the window lives and dies as it
+// would in the program: a window that deletes itself on close is gone when
+// the loop returns. The next queued script, which stands for what the user
+// does while the window is open (pick a zone, let time pass, press O&K),
+// runs inside that loop. A window the script leaves visible is hidden, as a
+// user would close it.
 class ScriptedWindowSystem final : public WindowSystem {
 public:
     using Script = std::function<void(QWidget*)>;
     void showModal(QWidget* w) override {
         modalShown.push_back(w->objectName());
+        Script s;
+        if (!scripts.empty()) {
+            s = std::move(scripts.front());
+            scripts.pop_front();
+        }
         // The script may end the program, and the shut-down destroys the window.
         QPointer<QWidget> guard(w);
-        w->show();
-        if (!scripts.empty()) {
-            Script s = std::move(scripts.front());
-            scripts.pop_front();
-            s(w);
-        }
-        if (guard && guard->isVisible())
-            guard->hide();
+        QTimer::singleShot(0, w, [guard, s] {
+            if (s && guard)
+                s(guard.data());
+            if (guard && guard->isVisible())
+                guard->hide();
+        });
+        real_.showModal(w);
     }
     void endProgram() override { ++endCount; }
     std::deque<Script> scripts;
     std::vector<QString> modalShown;
     int endCount = 0;
+
+private:
+    QtWindowSystem real_;
 };
 
 // The whole harness. The settings file lives in a temporary folder that is

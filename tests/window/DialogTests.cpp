@@ -263,6 +263,40 @@ TEST(AlarmOptions, LeavingAndOpeningAgain) {
     }
 }
 
+// "&OK" hides the dialog and leaves it loaded: the main window's shut-down
+// (Exit, or its close box) then closes it, and its close handling saves the
+// sounds chosen in it.
+TEST(AlarmOptions, SoundsChosenBeforeOkAreSavedAtShutDown) {
+    struct Case {
+        const char* name;
+        bool exitCommand;
+    } cases[] = {{"F8", true}, {"close box", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        Form1& f = h.startWithZone();
+        h.dialogs.answers = {chosen(QStringLiteral("/s/new-id.wav"))};
+        alarmSettings(h, [](frmAlarmOpts& d) {
+            QTest::mouseClick(d.cmdSelectID, Qt::LeftButton);
+            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        });
+        flushDeletes();
+        ASSERT_FALSE(f.alarmOptions.isNull());
+        EXPECT_FALSE(f.alarmOptions->isVisible());
+        EXPECT_EQ(f.alarmOptions->lblID->text(), kIdSelected);
+        EXPECT_FALSE(h.hasStored(QStringLiteral("IDAlarm")));
+        if (c.exitCommand) {
+            QApplication::setActiveWindow(&f);
+            QTest::keyClick(&f, Qt::Key_F8);
+        } else {
+            f.close();
+        }
+        EXPECT_EQ(h.windows.endCount, 1);
+        EXPECT_EQ(h.stored(QStringLiteral("IDAlarm")), QStringLiteral("/s/new-id.wav"));
+        EXPECT_EQ(h.stored(QStringLiteral("WWVAlarm")), QStringLiteral("default.wav"));
+    }
+}
+
 TEST(AlarmOptions, ExitWritesBothKeysEvenWhenNothingChanged) {
     Harness h;
     h.store(QStringLiteral("IDAlarm"), QString());
