@@ -40,14 +40,21 @@ void LoadSettings(Form1& f) {
     // A position out of range ends at 0 on its own axis. It goes there
     // straight, so that an absurd stored number ("1e300") never reaches the
     // window system; the window is then read back, as it has the last word.
-    const double top = numericValue(read(st, "PositionTop", positionText(f.outerTopTwips())));
-    f.setOuterTopTwips(clampPosition(top, kMaxTopTwips));
+    // With no position stored the window keeps its placement at creation,
+    // which puts the client area, not the frame, at its corner. Setting the
+    // window to its own current position would move the frame there instead:
+    // until the window manager has framed the window its frame and client
+    // area start at the same point.
+    const QString topText = read(st, "PositionTop", QString());
+    if (!topText.isNull())
+        f.setOuterTopTwips(clampPosition(numericValue(topText), kMaxTopTwips));
     if (f.outerTopTwips() < 0)
         f.setOuterTopTwips(0);
     if (f.outerTopTwips() > kMaxTopTwips)
         f.setOuterTopTwips(0);
-    const double left = numericValue(read(st, "PositionLeft", positionText(f.outerLeftTwips())));
-    f.setOuterLeftTwips(clampPosition(left, kMaxLeftTwips));
+    const QString leftText = read(st, "PositionLeft", QString());
+    if (!leftText.isNull())
+        f.setOuterLeftTwips(clampPosition(numericValue(leftText), kMaxLeftTwips));
     if (f.outerLeftTwips() < 0)
         f.setOuterLeftTwips(0);
     if (f.outerLeftTwips() > kMaxLeftTwips)
