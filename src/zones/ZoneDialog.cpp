@@ -9,12 +9,14 @@
 #include "zones/UtcClock.h"
 
 #include <QCloseEvent>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include "assets/globe-16.xpm"
 #include "assets/globe-32.xpm"
@@ -26,6 +28,24 @@ constexpr char kTitle[] = "Select Time Zone";
 constexpr char kComboPrompt[] = "Select a time zone...";
 constexpr char kMustSelect[] = "You must select a Time Zone";
 constexpr char kNoneSelected[] = "None Selected";
+
+// A combo box whose open list is as wide as its widest entry, so that no
+// zone text is cut short; the closed box keeps the size it was given.
+class WholeTextComboBox final : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override {
+        QAbstractItemView* list = view();
+        list->setTextElideMode(Qt::ElideNone);
+        // Measured as the list is opened, in the font it shows then.
+        int width = list->sizeHintForColumn(0) + 2 * list->frameWidth();
+        if (count() > maxVisibleItems())
+            width += list->verticalScrollBar()->sizeHint().width();
+        list->setMinimumWidth(width);
+        QComboBox::showPopup();
+    }
+};
 
 void setForeColor(QWidget* w, OleColor c) {
     QPalette pal = w->palette();
@@ -55,7 +75,7 @@ frmTZone::frmTZone(Form1& form)
     setGeometry(px(6075), px(3795), px(3015), px(1680));
     setFixedSize(px(3015), px(1680));
 
-    Combo1 = new QComboBox(this);
+    Combo1 = new WholeTextComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     place(Combo1, 120, 120, 2775, 315);
     // A drop-down combo box: a text field and a list. Only a choice from the

@@ -418,3 +418,31 @@ TEST(ZoneDialog, MainWindowClosedDuringTheFirstStartPrompt) {
     EXPECT_EQ(h.stored("TimeZone"), QString());
     EXPECT_EQ(h.stored("IDAlarm"), QStringLiteral("default.wav"));
 }
+
+// The open list shows every zone text whole, however long; the closed box
+// keeps its size.
+TEST(ZoneDialog, TheOpenListShowsEveryTextWhole) {
+    Harness h;
+    Form1& f = h.startWithZone();
+    openFromMenu(h, [](frmTZone& d) {
+        QComboBox* combo = d.Combo1;
+        const QSize closed = combo->size();
+        combo->showPopup();
+        QAbstractItemView* view = combo->view();
+        ASSERT_TRUE(view->isVisible());
+        EXPECT_EQ(view->textElideMode(), Qt::ElideNone);
+        const int textRoom = view->viewport()->width();
+        for (int k = 0; k < combo->count(); ++k) {
+            const QModelIndex index = view->model()->index(k, 0);
+            QStyleOptionViewItem option;
+            option.initFrom(view);
+            option.font = view->font();
+            const int needed = view->itemDelegateForIndex(index)->sizeHint(option, index).width();
+            EXPECT_LE(needed, textRoom) << combo->itemText(k).toStdString();
+        }
+        combo->hidePopup();
+        EXPECT_EQ(combo->size(), closed);
+        EXPECT_EQ(combo->geometry(), twipsRect(120, 120, 2775, 315));
+    });
+    (void)f;
+}
