@@ -16,6 +16,7 @@
 #include <QIcon>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 
@@ -96,6 +97,10 @@ void Form1::CreateControls() {
     Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Picture1->setToolTip(QString::fromLatin1(kStartTip));
     Picture1->setBorder(false);
+    // The picture is the reminder's start/stop control for the keyboard too:
+    // it takes the focus, and Space or Enter press it.
+    Picture1->setFocusPolicy(Qt::StrongFocus);
+    Picture1->setAccessibleName(QStringLiteral("Start/Stop ID Timer"));
     connect(Picture1, &ClickLabel::clicked, this, &Form1::ToggleIDReminder);
 
     lblIDStatus = new ClickLabel(QStringLiteral("Start QSO"), surface);
@@ -125,6 +130,17 @@ void Form1::CreateControls() {
     lblLocal = clockLabel("lblLocal", QStringLiteral("Local"), 3240, 735, kRed, false);
     lblLocalTime = clockLabel("lblLocalTime", QString(), 1920, 1335, kButtonText, true);
     lblUTCTime = clockLabel("lblUTCTime", QString(), 480, 855, kButtonText, true);
+    // Screen readers read a label's name before its text.
+    lblLocalTime->setAccessibleName(QStringLiteral("Local time"));
+    lblUTCTime->setAccessibleName(QStringLiteral("UTC time"));
+
+    // Escape on the main window does what a click on its surface does, so
+    // that the keyboard too finds its way back from the compact view, where
+    // the menus cannot be reached.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setObjectName(QStringLiteral("escapeShortcut"));
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &Form1::FormSurfaceClick);
 }
 
 double Form1::dpi() const {

@@ -313,6 +313,68 @@ TEST(MainWindow, ShortcutKeysActInTheCompactView) {
     EXPECT_EQ(h.windows.endCount, 1);
 }
 
+// Escape on the main window follows the rules of a click on its surface, so
+// the keyboard finds its way back from the compact view; F7 keeps hiding.
+TEST(MainWindow, EscapeActsAsAClickOnTheSurface) {
+    struct Case {
+        const char* name;
+        std::function<void(Form1&)> before;
+        double heightAfterEscape;
+        bool menusAfterEscape;
+    } cases[] = {
+        {"compact view by F7", [](Form1& f) { QTest::keyClick(&f, Qt::Key_F7); }, 1145, true},
+        {"full view", [](Form1&) {}, 800, false},
+        {"compact, dragged taller",
+         [](Form1& f) {
+             QTest::keyClick(&f, Qt::Key_F7);
+             f.resize(f.width(), f.height() + 20);
+         },
+         800, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        Form1& f = h.startWithZone();
+        QApplication::setActiveWindow(&f);
+        c.before(f);
+        QTest::keyClick(&f, Qt::Key_Escape);
+        EXPECT_DOUBLE_EQ(f.outerHeightTwips(), c.heightAfterEscape);
+        EXPECT_EQ(menusShown(f), c.menusAfterEscape);
+        // Wherever the focus is in the window.
+        f.Picture1->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(menusShown(f), !c.menusAfterEscape);
+    }
+}
+
+// The reminder's start/stop picture takes the focus from the keyboard and
+// Space or Enter press it; the two clocks carry names for screen readers.
+TEST(MainWindow, TheStartStopPictureWorksFromTheKeyboardAndTheClocksHaveNames) {
+    Harness h;
+    Form1& f = h.startWithZone();
+    QApplication::setActiveWindow(&f);
+    EXPECT_EQ(f.Picture1->focusPolicy(), Qt::StrongFocus);
+    for (ClickLabel* l : {f.lblUTC, f.lblUTCTime, f.lblLocalTime, f.lblLocal})
+        EXPECT_EQ(l->focusPolicy(), Qt::NoFocus) << l->objectName().toStdString();
+    f.setFocus();
+    QTest::keyClick(&f, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), f.Picture1);
+    struct Case {
+        Qt::Key key;
+        const char* status;
+    } cases[] = {{Qt::Key_Space, "Stop QSO"}, {Qt::Key_Return, "Start QSO"}, {Qt::Key_Enter, "Stop QSO"}};
+    for (const Case& c : cases) {
+        QTest::keyClick(f.Picture1, c.key);
+        EXPECT_EQ(f.lblIDStatus->text(), QString::fromLatin1(c.status)) << c.key;
+        EXPECT_EQ(f.mnuItemStartStop->isChecked(), QString::fromLatin1(c.status) == QLatin1String("Stop QSO"));
+    }
+    // Other keys do not press it.
+    QTest::keyClick(f.Picture1, Qt::Key_A);
+    EXPECT_EQ(f.lblIDStatus->text(), QStringLiteral("Stop QSO"));
+    EXPECT_EQ(f.lblUTCTime->accessibleName(), QStringLiteral("UTC time"));
+    EXPECT_EQ(f.lblLocalTime->accessibleName(), QStringLiteral("Local time"));
+}
+
 TEST(MainWindow, CloseSavesEverythingAndEndsExitSkipsTheAlarmKeys) {
     {
         Harness h;
