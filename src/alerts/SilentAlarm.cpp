@@ -3,7 +3,7 @@
 #include "app/Form1.h"
 
 #include <QAction>
-#include <QTimer>
+#include <QWindow>
 
 namespace lumetick {
 
@@ -13,6 +13,8 @@ void Form1::ShowSilentAlarm() {
     const Qt::WindowStates st = windowState();
     if (st & Qt::WindowMaximized)
         return;
+    // The flash's own changes are no answers to watch.
+    flashSettleUntil_.setRemainingTime(0);
     if (st & Qt::WindowMinimized)
         FlashFromMinimized();
     else
@@ -54,17 +56,47 @@ void Form1::FlashFromMinimized() {
 // returned, and may take them in another order than they were made (an
 // iconify request reaches it after a map request that the server already
 // took as done), so the window can end in a state the flash did not leave it
-// in. Shortly after, once the window manager has spoken, put the end state
-// back if it differs.
+// in; under load its answers come late. For a while after the flash, every
+// answer of the window system is checked against the end state, and a wrong
+// one is answered with the end state again, until the window manager has
+// spoken its last. The watch ends after a bound, so that a window manager
+// that never answers costs nothing.
 void Form1::SettleFlashEnd(Qt::WindowStates target) {
     flashEnd_ = target;
-    ++flashGeneration_;
-    const int generation = flashGeneration_;
-    for (int ms : {300, 1000})
-        QTimer::singleShot(ms, this, [this, generation] {
-            if (generation == flashGeneration_ && windowState() != flashEnd_)
-                setWindowState(flashEnd_);
-        });
+    flashSettleUntil_.setRemainingTime(kFlashSettleMs);
+    if (QWindow* w = windowHandle(); w && !watchingWindow_) {
+        // Exposure is how the window manager's iconify shows even when the
+        // window system reports no change of state: the window is unmapped.
+        w->installEventFilter(this);
+        watchingWindow_ = true;
+    }
+}
+
+bool Form1::flashSettling() const { return !flashSettleUntil_.hasExpired(); }
+
+// Runs after each answer of the window system while the flash settles.
+void Form1::CheckFlashEnd() {
+    if (!flashSettling() || ended_ || !isVisible())
+        return;
+    const Qt::WindowStates now = windowState() & ~Qt::WindowActive;
+    if (now != flashEnd_) {
+        setWindowState(flashEnd_);
+        return;
+    }
+    // The window system can leave a window iconified while still reporting
+    // the state it was last asked for; an unmapped window tells it.
+    const QWindow* w = windowHandle();
+    if (flashEnd_ == Qt::WindowNoState && w && !w->isExposed()) {
+        setWindowState(Qt::WindowMinimized);
+        setWindowState(Qt::WindowNoState);
+    }
+}
+
+bool Form1::eventFilter(QObject* o, QEvent* e) {
+    if (o == windowHandle() && flashSettling() &&
+        (e->type() == QEvent::Expose || e->type() == QEvent::WindowStateChange))
+        QMetaObject::invokeMethod(this, &Form1::CheckFlashEnd, Qt::QueuedConnection);
+    return QMainWindow::eventFilter(o, e);
 }
 
 void Form1::tmrSilentTick() {

@@ -6,6 +6,7 @@
 #include "platform/Timer.h"
 #include "platform/Twips.h"
 
+#include <QDeadlineTimer>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
@@ -71,6 +72,8 @@ public:
     void FlashFromNormal();
     void FlashFromMinimized();
     void SettleFlashEnd(Qt::WindowStates target);
+    void CheckFlashEnd();
+    bool flashSettling() const;
 
     // Outer position and size in twips. Sizes set by the program read back
     // exactly as set until the window system changes them.
@@ -153,6 +156,7 @@ protected:
     void moveEvent(QMoveEvent* e) override;
     void showEvent(QShowEvent* e) override;
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void CreateControls();
@@ -171,8 +175,12 @@ private:
     QPixmap picture_;
     bool ended_ = false;
     bool settled_ = false;
+    // How long after a flash the window system's answers are checked
+    // against its end state.
+    static constexpr int kFlashSettleMs = 2000;
     Qt::WindowStates flashEnd_ = Qt::WindowNoState;
-    int flashGeneration_ = 0;
+    QDeadlineTimer flashSettleUntil_;
+    bool watchingWindow_ = false;
 
     TwipsLength left_, top_, width_, height_;
     QMargins lastMargins_;
