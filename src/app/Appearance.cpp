@@ -2,10 +2,10 @@
 #include "app/ClickLabel.h"
 #include "app/Form1.h"
 #include "platform/CommonDialog.h"
+#include "platform/PictureFile.h"
 #include "platform/ProgramFolder.h"
 
 #include <QAction>
-#include <QImageReader>
 
 namespace lumetick {
 
@@ -14,6 +14,10 @@ namespace {
 // reported last, in any of the five colour commands.
 constexpr int kColorInit = 1;
 const QString kPictureFilter = QStringLiteral("Picture Files (*.bmp;*.jpg;*.gif) | *.bmp;*.jpg;*.gif");
+// The raster formats of the chooser's filter, and PNG, which is read under
+// those names as well. Drawings (SVG) are never decoded: a small file can
+// ask for gigabytes or refer to other files.
+const QByteArrayList kPictureFormats = {"bmp", "jpeg", "gif", "png"};
 } // namespace
 
 void Form1::PickColorFor(int target) {
@@ -35,12 +39,12 @@ void Form1::PickColorFor(int target) {
 void Form1::mnuBackPictureClick() {
     makeProgramFolderCurrent();
     CommonDialog1->Filter = kPictureFilter;
-    // A cancelled chooser, and a file that is not a picture Qt can read,
-    // keep the picture as it was.
+    // A cancelled chooser, and a file that is not a picture this program
+    // reads (not a regular file, another format, too large), keep the
+    // picture as it was.
     if (!CommonDialog1->ShowOpen() || CommonDialog1->FileName.isEmpty())
         return;
-    QImageReader reader(CommonDialog1->FileName);
-    const QImage image = reader.read();
+    const QImage image = readPictureFile(CommonDialog1->FileName, kPictureFormats);
     if (image.isNull())
         return;
     setBackgroundPicture(QPixmap::fromImage(image));

@@ -1,9 +1,12 @@
 #include "dialogs/HelpViewer.h"
 
+#include "platform/PictureFile.h"
+
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -27,6 +30,47 @@ bool isHelpDocument(const QFileInfo& fi) {
 bool isInside(const QString& path, const QString& folder) {
     return !folder.isEmpty() && path.startsWith(folder + QLatin1Char('/'));
 }
+
+// The text browser of the help window. Everything a document refers to (its
+// pictures, style sheets, the document itself) is read only from a regular
+// file inside the guide's own folder and within the size limit; anything
+// else reads as nothing, so that a picture named /dev/zero, a pipe or a file
+// elsewhere on the disk is never opened.
+class GuideBrowser final : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+    QString root; // canonical path of the guide's folder
+
+    QVariant loadResource(int type, const QUrl& name) override {
+        const QUrl url = name.isRelative() ? source().resolved(name) : name;
+        if (!url.isLocalFile())
+            return nothing(type);
+        const QFileInfo fi(url.toLocalFile());
+        const QString canonical = fi.canonicalFilePath();
+        if (canonical.isEmpty() || !isInside(canonical, root))
+            return nothing(type);
+        const QFileInfo target(canonical);
+        if (!target.isFile() || target.size() > kHelpLimitBytes)
+            return nothing(type);
+        if (type == QTextDocument::ImageResource) {
+            const QImage image = readPictureFile(canonical, {"png", "jpeg", "gif", "bmp"});
+            return image.isNull() ? nothing(type) : QVariant(image);
+        }
+        QFile file(canonical);
+        if (!file.open(QIODevice::ReadOnly))
+            return nothing(type);
+        return file.read(kHelpLimitBytes);
+    }
+
+private:
+    // An empty value rather than no value: with no value the document
+    // would go and read the file itself.
+    static QVariant nothing(int type) {
+        if (type == QTextDocument::ImageResource)
+            return QImage();
+        return QByteArray("");
+    }
+};
 } // namespace
 
 HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window) {
@@ -38,7 +82,7 @@ HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window) {
     icon.addPixmap(QPixmap(help_bubble_16));
     setWindowIcon(icon);
 
-    browser_ = new QTextBrowser(this);
+    browser_ = new GuideBrowser(this);
     browser_->setObjectName(QStringLiteral("helpBrowser"));
     // Every link comes to followLink, which decides; the browser itself
     // neither follows links nor hands them to the desktop.
@@ -77,6 +121,7 @@ HelpViewer* HelpViewer::showHelpFile(QWidget* owner, const QString& path) {
 
 void HelpViewer::showFile(const QString& path) {
     root_ = QFileInfo(path).absoluteDir().canonicalPath();
+    static_cast<GuideBrowser*>(browser_)->root = root_;
     load(path);
 }
 

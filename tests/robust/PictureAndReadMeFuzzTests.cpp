@@ -3,18 +3,29 @@
 // previous one, and the ReadMe viewer always opens with something to read.
 #include "support/TestPlatform.h"
 
+#include "dialogs/HelpViewer.h"
 #include "dialogs/ReadMeText.h"
 #include "dialogs/frmHelp.h"
 
 #include <QAction>
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QPixmap>
 #include <QPlainTextEdit>
+#include <QTextBrowser>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace lumetick;
 using namespace lumetick::test;
@@ -69,7 +80,255 @@ QByteArray hugeBmpHeader(qint32 w, qint32 h) {
     b += QByteArray(16, '\x7f');
     return b;
 }
+
+quint32 crc32(const QByteArray& bytes) {
+    quint32 c = 0xFFFFFFFFu;
+    for (char ch : bytes) {
+        c ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+QByteArray be32(quint32 v) {
+    QByteArray b;
+    for (int i = 3; i >= 0; --i)
+        b += char((v >> (8 * i)) & 0xFF);
+    return b;
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data) {
+    const QByteArray body = QByteArray(type) + data;
+    return be32(quint32(data.size())) + body + be32(crc32(body));
+}
+
+// A valid, black, 8-bit RGB PNG of side x side pixels; a few hundred
+// kilobytes on disk however large the picture.
+QByteArray blackPng(int side) {
+    QByteArray header = be32(quint32(side)) + be32(quint32(side));
+    header += char(8); // bits per sample
+    header += char(2); // RGB
+    header += QByteArray(3, '\0');
+    const QByteArray rows(qsizetype(side) * (1 + 3 * side), '\0');
+    const QByteArray zlib = qCompress(rows, 1).mid(4); // without Qt's length prefix
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", zlib) +
+           pngChunk("IEND", {});
+}
+
+// Watches a named pipe while the program works: a reader that opens it is
+// seen (and let go at once, by closing the writing end).
+class PipeWatch {
+public:
+    explicit PipeWatch(const QString& path) : path_(QFile::encodeName(path)) {
+        thread_ = std::thread([this] {
+            while (!done_) {
+                const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    opened = true;
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    ~PipeWatch() { stop(); }
+    void stop() {
+        done_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    std::atomic<bool> opened{false};
+
+private:
+    QByteArray path_;
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+QString makePipe(const QString& path) {
+    EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    return path;
+}
 } // namespace
+
+// The background picture comes only from a regular file, in a raster format,
+// and within a bounded size; anything else is refused and the picture stays.
+TEST(PictureLimits, OnlyBoundedRasterPicturesFromRegularFilesLoad) {
+    Harness h;
+    Form1& f = h.startWithZone();
+    QImage good(12, 8, QImage::Format_RGB32);
+    good.fill(Qt::darkGreen);
+    const QString goodPath = h.dir.filePath(QStringLiteral("good.bmp"));
+    good.save(goodPath, "BMP");
+
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(Qt::blue);
+    struct Case {
+        const char* name;
+        std::function<QString()> make; // the file the chooser reports
+        QSize loads;                   // the new picture's size, or empty when refused
+    } cases[] = {
+        {"a PNG of 5600 x 5600 pixels",
+         [&] {
+             const QString p = h.dir.filePath(QStringLiteral("huge.png"));
+             writeFile(p, blackPng(5600));
+             return p;
+         },
+         {}},
+        {"a PNG of 1000 x 1000 pixels",
+         [&] {
+             const QString p = h.dir.filePath(QStringLiteral("large.png"));
+             writeFile(p, blackPng(1000));
+             return p;
+         },
+         QSize(1000, 1000)},
+        {"an icon named .bmp",
+         [&] {
+             const QString p = h.dir.filePath(QStringLiteral("icon.bmp"));
+             icon.save(p, "ICO");
+             return p;
+         },
+         {}},
+        {"a drawing named .bmp",
+         [&] {
+             const QString p = h.dir.filePath(QStringLiteral("drawing.bmp"));
+             writeFile(p, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"20\">"
+                          "<rect width=\"20\" height=\"20\" fill=\"red\"/></svg>");
+             return p;
+         },
+         {}},
+        {"a folder",
+         [&] {
+             const QString p = h.dir.filePath(QStringLiteral("folder.bmp"));
+             QDir().mkpath(p);
+             return p;
+         },
+         {}},
+        {"a link to /dev/zero",
+         [&] {
+             const QString p = h.dir.filePath(QStringLiteral("zero.bmp"));
+             QFile::link(QStringLiteral("/dev/zero"), p);
+             return p;
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.dialogs.answers.push_back({true, 0, goodPath});
+        f.mnuBackPicture->trigger();
+        ASSERT_EQ(f.backgroundPicture().size(), QSize(12, 8));
+        h.dialogs.answers.push_back({true, 0, c.make()});
+        f.mnuBackPicture->trigger();
+        EXPECT_EQ(f.backgroundPicture().size(), c.loads.isEmpty() ? QSize(12, 8) : c.loads);
+    }
+
+    // A named pipe is never opened: it could hold the program for ever.
+    const QString pipe = makePipe(h.dir.filePath(QStringLiteral("pipe.bmp")));
+    PipeWatch watch(pipe);
+    h.dialogs.answers.push_back({true, 0, pipe});
+    f.mnuBackPicture->trigger();
+    watch.stop();
+    EXPECT_FALSE(watch.opened);
+    EXPECT_EQ(f.backgroundPicture().size(), QSize(12, 8));
+    EXPECT_EQ(h.windows.endCount, 0);
+}
+
+namespace {
+// True when a resource of the help viewer holds nothing: no picture, no bytes.
+bool holdsNothing(const QVariant& v) {
+    if (!v.isValid())
+        return true;
+    if (v.canConvert<QImage>() && v.userType() == QMetaType::QImage)
+        return v.value<QImage>().isNull();
+    if (v.userType() == QMetaType::QPixmap)
+        return v.value<QPixmap>().isNull();
+    return v.toByteArray().isEmpty();
+}
+
+struct GuideFolder {
+    QTemporaryDir dir;
+    QWidget owner;
+    QString guideDir = dir.filePath(QStringLiteral("guide"));
+    QString guide = guideDir + QStringLiteral("/Lumetick.hlp");
+
+    GuideFolder() { QDir().mkpath(guideDir + QStringLiteral("/sub")); }
+    // Shows a guide whose body holds `body`.
+    HelpViewer* show(const QByteArray& body) {
+        writeFile(guide, "<html><head><title>Guide</title></head><body>" + body + "</body></html>");
+        HelpViewer* v = HelpViewer::showHelpFile(&owner, guide);
+        EXPECT_EQ(v->shownFile(), QFileInfo(guide).canonicalFilePath());
+        return v;
+    }
+    QVariant image(HelpViewer* v, const QString& src) {
+        return v->browser()->document()->resource(QTextDocument::ImageResource, QUrl(src));
+    }
+};
+} // namespace
+
+// The help viewer reads what its guide refers to only from regular files
+// inside the guide's own folder, within a size limit.
+TEST(HelpLimits, PicturesComeOnlyFromRegularFilesInsideTheGuideFolder) {
+    GuideFolder g;
+    QImage pic(6, 4, QImage::Format_RGB32);
+    pic.fill(Qt::red);
+    pic.save(g.guideDir + QStringLiteral("/pic.png"), "PNG");
+    pic.save(g.dir.filePath(QStringLiteral("outside.png")), "PNG");
+    writeFile(g.dir.filePath(QStringLiteral("secret.txt")), "not for the help viewer");
+    // A real picture made larger than any guide file by bytes after its end.
+    QByteArray big;
+    {
+        QBuffer buf(&big);
+        buf.open(QIODevice::WriteOnly);
+        pic.save(&buf, "PNG");
+    }
+    big += QByteArray(9 * 1024 * 1024, '\0');
+    writeFile(g.guideDir + QStringLiteral("/big.png"), big);
+    const QString pipe = makePipe(g.guideDir + QStringLiteral("/pipe.png"));
+
+    struct Case {
+        const char* src;
+        bool loads;
+    } cases[] = {
+        {"pic.png", true},
+        {"./sub/../pic.png", true},
+        {"../outside.png", false},
+        {"../secret.txt", false},
+        {"big.png", false},
+        {"pipe.png", false},
+        {"missing.png", false},
+    };
+    QByteArray body;
+    for (const Case& c : cases)
+        body += "<p><img src=\"" + QByteArray(c.src) + "\"></p>";
+    PipeWatch watch(pipe);
+    HelpViewer* v = g.show(body);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.src);
+        const QVariant r = g.image(v, QString::fromLatin1(c.src));
+        EXPECT_EQ(!holdsNothing(r), c.loads);
+    }
+    v->browser()->grab(); // lays the document out and paints its pictures
+    watch.stop();
+    EXPECT_FALSE(watch.opened) << "the pipe was opened";
+    // A style sheet from outside is not read either.
+    EXPECT_TRUE(holdsNothing(v->browser()->loadResource(QTextDocument::StyleSheetResource,
+                                                        QUrl(QStringLiteral("../secret.txt")))));
+}
+
+// Devices are never read: /dev/zero would never end.
+TEST(HelpLimits, DevicesAreNeverRead) {
+    GuideFolder g;
+    const char* const srcs[] = {"file:///dev/zero", "../../../../../../../../dev/zero"};
+    QByteArray body;
+    for (const char* src : srcs)
+        body += "<p><img src=\"" + QByteArray(src) + "\"></p>";
+    HelpViewer* v = g.show(body);
+    for (const char* src : srcs) {
+        SCOPED_TRACE(src);
+        EXPECT_TRUE(holdsNothing(g.image(v, QString::fromLatin1(src))));
+    }
+}
 
 TEST(PictureFuzz, UnreadablePicturesKeepThePreviousOne) {
     Harness h;
