@@ -141,6 +141,11 @@ TEST(Settings, StoredTextsAreReadBackByTheirRules) {
              EXPECT_EQ(f.outerTopTwips(), 2000);
              EXPECT_EQ(f.outerLeftTwips(), 0);
          }},
+        {"empty texts go to 0", {{"PositionTop", ""}, {"PositionLeft", ""}},
+         [](Form1& f, Harness&) {
+             EXPECT_EQ(f.outerTopTwips(), 0);
+             EXPECT_EQ(f.outerLeftTwips(), 0);
+         }},
         {"absurd numbers go to 0", {{"PositionTop", "1e300"}, {"PositionLeft", "-1e300"}},
          [](Form1& f, Harness&) {
              EXPECT_EQ(f.outerTopTwips(), 0);
