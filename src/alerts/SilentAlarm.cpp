@@ -74,8 +74,9 @@ void Form1::SettleFlashEnd(Qt::WindowStates target) {
 
 bool Form1::flashSettling() const { return !flashSettleUntil_.hasExpired(); }
 
-// Runs after each answer of the window system while the flash settles.
-void Form1::CheckFlashEnd() {
+// Runs after each answer of the window system while the flash settles: a
+// change of state, or (`exposure`) the window being mapped or unmapped.
+void Form1::CheckFlashEnd(bool exposure) {
     if (!flashSettling() || ended_ || !isVisible())
         return;
     const Qt::WindowStates now = windowState() & ~Qt::WindowActive;
@@ -84,18 +85,25 @@ void Form1::CheckFlashEnd() {
         return;
     }
     // The window system can leave a window iconified while still reporting
-    // the state it was last asked for; an unmapped window tells it.
+    // the state it was last asked for; its unmapping tells it. Going through
+    // the minimized state lets the request to show it again reach the window
+    // manager.
     const QWindow* w = windowHandle();
-    if (flashEnd_ == Qt::WindowNoState && w && !w->isExposed()) {
+    if (exposure && flashEnd_ == Qt::WindowNoState && w && !w->isExposed()) {
         setWindowState(Qt::WindowMinimized);
         setWindowState(Qt::WindowNoState);
     }
 }
 
 bool Form1::eventFilter(QObject* o, QEvent* e) {
-    if (o == windowHandle() && flashSettling() &&
-        (e->type() == QEvent::Expose || e->type() == QEvent::WindowStateChange))
-        QMetaObject::invokeMethod(this, &Form1::CheckFlashEnd, Qt::QueuedConnection);
+    // Checked once the event has been handled, so that the window's state
+    // and exposure are up to date.
+    if (o == windowHandle() && flashSettling()) {
+        if (e->type() == QEvent::Expose)
+            QMetaObject::invokeMethod(this, [this] { CheckFlashEnd(true); }, Qt::QueuedConnection);
+        else if (e->type() == QEvent::WindowStateChange)
+            QMetaObject::invokeMethod(this, [this] { CheckFlashEnd(false); }, Qt::QueuedConnection);
+    }
     return QMainWindow::eventFilter(o, e);
 }
 

@@ -72,7 +72,7 @@ public:
     void FlashFromNormal();
     void FlashFromMinimized();
     void SettleFlashEnd(Qt::WindowStates target);
-    void CheckFlashEnd();
+    void CheckFlashEnd(bool exposure);
     bool flashSettling() const;
 
     // Outer position and size in twips. Sizes set by the program read back
