@@ -48,6 +48,9 @@ public:
     void mnuItemExitClick();
     void UnloadOtherWindows();
     bool hasEnded() const { return ended_; }
+    // After a save point that did not save: tells the operator once per run,
+    // in a box that blocks nothing, why the settings could not be saved.
+    void ReportSettingsNotSaved();
 
     // Menu commands.
     void mnuItemHideMenusClick();
@@ -171,6 +174,7 @@ private:
     QPixmap picture_;
     bool ended_ = false;
     bool settled_ = false;
+    bool settingsProblemShown_ = false;
     Qt::WindowStates flashEnd_ = Qt::WindowNoState;
     int flashGeneration_ = 0;
 
