@@ -265,8 +265,9 @@ TEST_F(StoreFixture, WhatIsNotARegularFileIsNeverOpenedNorWrittenAndIsToldOnce) 
     // One case; the writes are tried only once the reads left the path alone.
     auto check = [&](const Case& c) {
         const mode_t before = typeAt(ini(), false), targetBefore = typeAt(ini(), true);
-        if (!c.pipe.isEmpty())
+        if (!c.pipe.isEmpty()) {
             ASSERT_FALSE(storeOpensPipe(c.pipe)) << "the pipe was opened";
+        }
         IniSettingsStore fresh;
         ::testing::internal::CaptureStderr();
         const QString first = fresh.ReadSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("<d>"));
@@ -332,4 +333,137 @@ TEST_F(StoreFixture, ALinkToARegularFileIsSavedWhereItLeadsAndStaysALink) {
                   QStringList{QStringLiteral("Lumetick.ini")})
             << "nothing written beside the link";
     }
+}
+
+namespace {
+// What a store in a child process did, as an unprivileged user (root reads
+// and writes past any file mode): its results and its standard error.
+struct ChildRun {
+    QString read;
+    bool wrote = false;
+    QString reason; // of lastWriteProblem, or "<none>"
+    QString told;
+};
+
+ChildRun runAsUser(const QString& folder, const std::function<void()>& prepare) {
+    const QString out = folder + QStringLiteral("/child.out");
+    const QString err = folder + QStringLiteral("/child.err");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        if (!freopen(QFile::encodeName(err).constData(), "w", stderr))
+            _exit(4);
+        prepare();
+        IniSettingsStore store;
+        const QString read = store.ReadSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("<d>"));
+        store.ReadSetting(kApp, kSection, QStringLiteral("mnuItemID"), QStringLiteral("<d>"));
+        const bool wrote = store.WriteSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("5"));
+        store.WriteSetting(kApp, kSection, QStringLiteral("mnuItemID"), QStringLiteral("True"));
+        const auto problem = store.lastWriteProblem();
+        QFile o(out);
+        if (!o.open(QIODevice::WriteOnly))
+            _exit(5);
+        o.write((read + QLatin1Char('\n') + (wrote ? QStringLiteral("1") : QStringLiteral("0")) + QLatin1Char('\n') +
+                 (problem ? problem->reason : QStringLiteral("<none>")))
+                    .toUtf8());
+        o.close();
+        fflush(stderr);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    ChildRun r;
+    QFile o(out), e(err);
+    if (o.open(QIODevice::ReadOnly)) {
+        const QStringList lines = QString::fromUtf8(o.readAll()).split(QLatin1Char('\n'));
+        if (lines.size() == 3)
+            r = {lines[0], lines[1] == QLatin1String("1"), lines[2], {}};
+    }
+    if (e.open(QIODevice::ReadOnly))
+        r.told = QString::fromUtf8(e.readAll());
+    return r;
+}
+} // namespace
+
+// A file that cannot be read, a folder that cannot be written: the start
+// goes on with the defaults and the save fails, but neither in silence.
+TEST_F(StoreFixture, AnUnreadableFileOrAReadOnlyFolderIsToldOnce) {
+    // Written by hand: a file this process read or wrote through QSettings
+    // stays in its cache, and the child would see that instead of the file.
+    writeRaw("[Options]\nTimeZone=4\n");
+    const QString folder = dir.path() + QStringLiteral("/Lumetick");
+    // The unprivileged child must reach the folder and write its reports.
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(ini()).constData(), 0666), 0);
+    const QString reports = dir.path() + QStringLiteral("/reports");
+    ASSERT_TRUE(QDir().mkpath(reports));
+    ASSERT_EQ(::chmod(QFile::encodeName(reports).constData(), 0777), 0);
+    struct Case {
+        const char* name;
+        mode_t fileMode, folderMode;
+        const char* read;
+        int toldLines;        // the read's line (if any) and the save's
+        const char* reasonHas; // in the reason the box would give
+    } cases[] = {
+        {"a file of mode 000", 0000, 0777, "<d>", 2, "cannot be written"},
+        {"a read-only folder", 0666, 0555, "4", 1, "cannot be written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray before = contents();
+        ASSERT_EQ(::chmod(QFile::encodeName(ini()).constData(), c.fileMode), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
+        const ChildRun r = runAsUser(reports, [] {});
+        ::chmod(QFile::encodeName(folder).constData(), 0777);
+        ::chmod(QFile::encodeName(ini()).constData(), 0666);
+        EXPECT_EQ(r.read, QString::fromLatin1(c.read));
+        EXPECT_FALSE(r.wrote);
+        EXPECT_TRUE(r.reason.contains(QLatin1String(c.reasonHas))) << r.reason.toStdString();
+        EXPECT_EQ(r.told.count(QLatin1Char('\n')), c.toldLines) << r.told.toStdString();
+        EXPECT_EQ(r.told.count(ini()), c.toldLines) << r.told.toStdString();
+        EXPECT_EQ(contents(), before) << "the file stays as it was";
+    }
+}
+
+// With no HOME and no XDG_CONFIG_HOME, or a relative one, QSettings would put
+// the file under "/.config" or under whatever folder is current (the
+// program's own, after its start-up). The store says it cannot locate the
+// settings instead, and writes nowhere. Run in a fresh process of this
+// test alone, where QSettings::setPath was never called and the folder
+// comes from the environment, as in the program.
+namespace {
+int storeWithEnvironment(const char* home, const char* configHome, const char* reasonHas) {
+    QTemporaryDir work;
+    if (!work.isValid() || chdir(QFile::encodeName(work.path()).constData()) != 0)
+        return 2;
+    home ? setenv("HOME", home, 1) : unsetenv("HOME");
+    configHome ? setenv("XDG_CONFIG_HOME", configHome, 1) : unsetenv("XDG_CONFIG_HOME");
+    IniSettingsStore store;
+    const QString read = store.ReadSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("<d>"));
+    const bool wrote = store.WriteSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("5"));
+    const auto problem = store.lastWriteProblem();
+    const QStringList made = QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    std::fprintf(stderr, "read %s, wrote %d, reason %s, made [%s]\n", qPrintable(read), int(wrote),
+                 problem ? qPrintable(problem->reason) : "none", qPrintable(made.join(QLatin1Char(' '))));
+    if (read != QLatin1String("<d>"))
+        return 3;
+    if (wrote || !made.isEmpty())
+        return 4;
+    if (!problem || !problem->reason.contains(QLatin1String(reasonHas)))
+        return 5;
+    return 0;
+}
+} // namespace
+
+TEST(StoreLocation, ASettingsFolderThatCannotBeLocatedIsNeitherReadNorWritten) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(_exit(storeWithEnvironment(nullptr, "cfg", "XDG_CONFIG_HOME is not an absolute path")),
+                ::testing::ExitedWithCode(0), "Lumetick: settings in .* are neither read nor saved: .*XDG_CONFIG_HOME is not an absolute path");
+    EXPECT_EXIT(_exit(storeWithEnvironment("/nonexistent-home", "cfg", "XDG_CONFIG_HOME is not an absolute path")),
+                ::testing::ExitedWithCode(0), "Lumetick: settings in .* are neither read nor saved: .*XDG_CONFIG_HOME is not an absolute path");
+    EXPECT_EXIT(_exit(storeWithEnvironment("cfg", nullptr, "HOME is not an absolute path")),
+                ::testing::ExitedWithCode(0), "Lumetick: settings in .* are neither read nor saved: .*HOME is not an absolute path");
 }
