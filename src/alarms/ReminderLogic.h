@@ -13,8 +13,9 @@ namespace lumetick {
 constexpr int kIdCycleMinutes = 10;
 
 // Minute boundaries (instants hh:mm:00) after `start` and not after `now`,
-// counted with the date so that a cycle may run across midnight. Negative
-// when the clock was set back before `start`.
+// counted with the date so that a cycle may run across midnight, and on the
+// time line so that a change of daylight-saving time neither stalls nor
+// shortens a cycle. Negative when the clock was set back before `start`.
 qint64 minutesElapsed(const QDateTime& start, const QDateTime& now);
 
 // The countdown title for an elapsed count of 0 to 9 ("( 10 ) Lumetick" …

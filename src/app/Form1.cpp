@@ -7,6 +7,7 @@
 #include "platform/Colors.h"
 #include "platform/CommonDialog.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SettingsStore.h"
 #include "platform/WindowSystem.h"
 #include "settings/SettingsSequences.h"
 #include "zones/ZoneDialog.h"
@@ -15,6 +16,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
@@ -283,6 +285,23 @@ void Form1::closeEvent(QCloseEvent* e) {
     UnloadOtherWindows();
     e->accept();
     p_.windows.endProgram();
+}
+
+// Not while the program ends: the window is going away, and a box must
+// neither hold nor delay that; the store has said it on standard error.
+void Form1::ReportSettingsNotSaved() {
+    const std::optional<SettingsProblem> problem = p_.settings.lastWriteProblem();
+    if (!problem || settingsProblemShown_ || ended_)
+        return;
+    settingsProblemShown_ = true;
+    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kTitle),
+                                QStringLiteral("Lumetick could not save its settings to %1: %2")
+                                    .arg(problem->path, problem->reason),
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // The timers and the clock go on while it is open.
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 void Form1::mnuItemExitClick() {

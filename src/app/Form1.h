@@ -49,6 +49,9 @@ public:
     void mnuItemExitClick();
     void UnloadOtherWindows();
     bool hasEnded() const { return ended_; }
+    // After a save point that did not save: tells the operator once per run,
+    // in a box that blocks nothing, why the settings could not be saved.
+    void ReportSettingsNotSaved();
 
     // Menu commands.
     void mnuItemHideMenusClick();
@@ -175,6 +178,7 @@ private:
     QPixmap picture_;
     bool ended_ = false;
     bool settled_ = false;
+    bool settingsProblemShown_ = false;
     // How long after a flash the window system's answers are checked
     // against its end state.
     static constexpr int kFlashSettleMs = 2000;

@@ -154,7 +154,10 @@ void frmAlarmOpts::FormLoad() {
         lblID->setText(QString::fromLatin1(textsFor(IDAlarmKind).prompt));
 }
 
-void frmAlarmOpts::FormUnload() { SaveAlarmFiles(form_.platform().settings, form_.state()); }
+void frmAlarmOpts::FormUnload() {
+    if (!SaveAlarmFiles(form_.platform().settings, form_.state()))
+        form_.ReportSettingsNotSaved();
+}
 
 void frmAlarmOpts::ChooseAlarmFile(Alarm which) {
     const AlarmTexts& t = textsFor(which);
@@ -183,7 +186,8 @@ void frmAlarmOpts::cmdOKClick() { hide(); }
 
 void frmAlarmOpts::mnuExitClick() {
     hide();
-    SaveAlarmFiles(form_.platform().settings, form_.state());
+    if (!SaveAlarmFiles(form_.platform().settings, form_.state()))
+        form_.ReportSettingsNotSaved();
 }
 
 // The close box, and the main window's shut-down, unload the dialog: it saves

@@ -3,7 +3,15 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 namespace lumetick {
+
+// Why the settings could not be saved: the file and, in plain words, why.
+struct SettingsProblem {
+    QString path;
+    QString reason;
+};
 
 // Per-user store of text values addressed by application name, section and key.
 class SettingsStore {
@@ -16,6 +24,10 @@ public:
     // value could not be written (the previous file then stays whole).
     virtual bool WriteSetting(const QString& app, const QString& section, const QString& key,
                               const QString& value) = 0;
+    // Why the last write failed, when the cause will not pass by itself (a
+    // lock that another process holds for a moment is not such a cause);
+    // nothing after a write that took effect.
+    virtual std::optional<SettingsProblem> lastWriteProblem() const { return std::nullopt; }
 };
 
 // The real store: an INI file per application name under the user's
@@ -25,17 +37,31 @@ public:
 // for the lock beside the file: when another process holds it, the write
 // (and the rest of its save point) gives up and the next save point tries
 // again.
+//
+// Only a regular file is opened, or the regular file a symbolic link leads
+// to (written there, the link kept). Anything else at the path (a named
+// pipe, a device, a folder, a link to nothing), and a configuration folder
+// that cannot be located, reads as an empty store and is never written.
+// Each cause of trouble is told once per run, in one line on standard error.
 class IniSettingsStore final : public SettingsStore {
 public:
     QString ReadSetting(const QString& app, const QString& section, const QString& key, const QString& def) override;
     bool WriteSetting(const QString& app, const QString& section, const QString& key, const QString& value) override;
+    std::optional<SettingsProblem> lastWriteProblem() const override { return lastWriteProblem_; }
     // Where the file of `app` lies.
     static QString filePath(const QString& app);
 
 private:
+    struct Place;
+    Place locate(const QString& app);
+    void tell(const QString& line);
     void removeLeftovers(const QString& path);
+    std::optional<QString> folder_;
+    QString unlocated_;
     qint64 givenUpUntilMs_ = 0;
     QSet<QString> cleanedFolders_;
+    QSet<QString> told_;
+    std::optional<SettingsProblem> lastWriteProblem_;
 };
 
 } // namespace lumetick

@@ -15,8 +15,8 @@ namespace {
 QString read(SettingsStore& st, const char* key, const QString& def) {
     return st.ReadSetting(kSettingsApp, kSettingsSection, QString::fromLatin1(key), def);
 }
-void write(SettingsStore& st, const char* key, const QString& value) {
-    st.WriteSetting(kSettingsApp, kSettingsSection, QString::fromLatin1(key), value);
+bool write(SettingsStore& st, const char* key, const QString& value) {
+    return st.WriteSetting(kSettingsApp, kSettingsSection, QString::fromLatin1(key), value);
 }
 
 void loadColor(SettingsStore& st, const char* key, OleColor current, const std::function<void(OleColor)>& apply) {
@@ -73,24 +73,26 @@ void LoadSettings(Form1& f) {
     loadTick(st, "mnuItemWWV", f.mnuItemWWV);
 }
 
-void SaveAlarmFiles(SettingsStore& st, const AppState& s) {
-    write(st, "IDAlarm", s.IDAlarm);
-    write(st, "WWVAlarm", s.WWVAlarm);
+bool SaveAlarmFiles(SettingsStore& st, const AppState& s) {
+    bool saved = write(st, "IDAlarm", s.IDAlarm);
+    saved &= write(st, "WWVAlarm", s.WWVAlarm);
+    return saved;
 }
 
-void SaveMainSettings(Form1& f) {
+bool SaveMainSettings(Form1& f) {
     SettingsStore& st = f.platform().settings;
-    write(st, "PositionTop", positionText(f.outerTopTwips()));
-    write(st, "PositionLeft", positionText(f.outerLeftTwips()));
-    write(st, "BackColor", colorText(f.backColor()));
-    write(st, "LocalTimeColor", colorText(f.lblLocalTime->foreColor()));
-    write(st, "LocalLabelColor", colorText(f.lblLocal->foreColor()));
-    write(st, "UTCTimeColor", colorText(f.lblUTCTime->foreColor()));
-    write(st, "UTCLabelColor", colorText(f.lblUTC->foreColor()));
-    write(st, "TimeZone", f.state().TimeZone);
-    write(st, "mnuItemSilent", tickText(f.mnuItemSilent->isChecked()));
-    write(st, "mnuItemID", tickText(f.mnuItemID->isChecked()));
-    write(st, "mnuItemWWV", tickText(f.mnuItemWWV->isChecked()));
+    bool saved = write(st, "PositionTop", positionText(f.outerTopTwips()));
+    saved &= write(st, "PositionLeft", positionText(f.outerLeftTwips()));
+    saved &= write(st, "BackColor", colorText(f.backColor()));
+    saved &= write(st, "LocalTimeColor", colorText(f.lblLocalTime->foreColor()));
+    saved &= write(st, "LocalLabelColor", colorText(f.lblLocal->foreColor()));
+    saved &= write(st, "UTCTimeColor", colorText(f.lblUTCTime->foreColor()));
+    saved &= write(st, "UTCLabelColor", colorText(f.lblUTC->foreColor()));
+    saved &= write(st, "TimeZone", f.state().TimeZone);
+    saved &= write(st, "mnuItemSilent", tickText(f.mnuItemSilent->isChecked()));
+    saved &= write(st, "mnuItemID", tickText(f.mnuItemID->isChecked()));
+    saved &= write(st, "mnuItemWWV", tickText(f.mnuItemWWV->isChecked()));
+    return saved;
 }
 
 } // namespace lumetick

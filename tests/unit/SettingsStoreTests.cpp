@@ -12,7 +12,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#include <sys/wait.h>
 #include <utime.h>
+#include <csignal>
 
 using namespace lumetick;
 
@@ -168,4 +181,289 @@ TEST_F(StoreFixture, LeftoversOfAKilledWriterAreRemovedButNotFreshOnesOrOtherFil
     ASSERT_TRUE(fresh.WriteSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("2")));
     for (const File& f : files)
         EXPECT_EQ(QFile::exists(folder + QString::fromLatin1(f.name)), f.remains) << f.name;
+}
+
+namespace {
+// Whether a store opens the named pipe `pipe` as it reads and writes its
+// settings. That is tried in a child process, so that an open that blocks
+// for good ends with the child instead of the test: as long as the child
+// runs, a write end that opens without waiting tells that a reader has the
+// pipe open.
+bool storeOpensPipe(const QString& pipe) {
+    const QByteArray name = QFile::encodeName(pipe);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        IniSettingsStore store;
+        store.ReadSetting(kApp, kSection, QStringLiteral("TimeZone"), QString());
+        store.WriteSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("5"));
+        _exit(0);
+    }
+    for (;;) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            ::close(fd);
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return true;
+        }
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return false;
+        usleep(200);
+    }
+}
+
+mode_t typeAt(const QString& path, bool follow) {
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(path);
+    if ((follow ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0)
+        return 0;
+    return st.st_mode & S_IFMT;
+}
+
+int countOf(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+} // namespace
+
+// A named pipe, a device, a folder, or a link to one of them or to nothing:
+// never opened (a pipe would block the program before its window shows),
+// read as an empty store, never written, and told once on standard error.
+TEST_F(StoreFixture, WhatIsNotARegularFileIsNeverOpenedNorWrittenAndIsToldOnce) {
+    const QString elsewhere = dir.path() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    struct Case {
+        const char* name;
+        std::function<bool()> make; // false: this machine cannot make it
+        const char* reason;
+        QString pipe; // a pipe to watch
+    } cases[] = {
+        {"a named pipe", [&] { return ::mkfifo(QFile::encodeName(ini()).constData(), 0600) == 0; },
+         "it is a named pipe", ini()},
+        {"a folder", [&] { return QDir().mkpath(ini()); }, "it is a folder", {}},
+        {"a device", [&] { return ::mknod(QFile::encodeName(ini()).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0; },
+         "it is a device", {}},
+        {"a link to a named pipe",
+         [&] {
+             return ::mkfifo(QFile::encodeName(elsewhere + QStringLiteral("/pipe")).constData(), 0600) == 0 &&
+                    QFile::link(elsewhere + QStringLiteral("/pipe"), ini());
+         },
+         "which is a named pipe", elsewhere + QStringLiteral("/pipe")},
+        {"a link to a device",
+         [&] {
+             return ::mknod(QFile::encodeName(elsewhere + QStringLiteral("/dev")).constData(), S_IFCHR | 0600,
+                            makedev(1, 3)) == 0 &&
+                    QFile::link(elsewhere + QStringLiteral("/dev"), ini());
+         },
+         "which is a device", {}},
+        {"a link to a folder", [&] { return QFile::link(elsewhere, ini()); }, "which is a folder", {}},
+        {"a link to nothing", [&] { return QFile::link(elsewhere + QStringLiteral("/gone.ini"), ini()); },
+         "which does not exist", {}},
+    };
+    // One case; the writes are tried only once the reads left the path alone.
+    auto check = [&](const Case& c) {
+        const mode_t before = typeAt(ini(), false), targetBefore = typeAt(ini(), true);
+        if (!c.pipe.isEmpty()) {
+            ASSERT_FALSE(storeOpensPipe(c.pipe)) << "the pipe was opened";
+        }
+        IniSettingsStore fresh;
+        ::testing::internal::CaptureStderr();
+        const QString first = fresh.ReadSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("<d>"));
+        const QString second = fresh.ReadSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("<d>"));
+        const bool wrote = fresh.WriteSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("5"));
+        const bool wroteAgain = fresh.WriteSetting(kApp, kSection, QStringLiteral("mnuItemID"), QStringLiteral("True"));
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(first, QStringLiteral("<d>"));
+        EXPECT_EQ(second, QStringLiteral("<d>"));
+        EXPECT_FALSE(wrote);
+        EXPECT_FALSE(wroteAgain);
+        EXPECT_EQ(typeAt(ini(), false), before) << "the path was replaced";
+        EXPECT_EQ(typeAt(ini(), true), targetBefore) << "what the link leads to was replaced";
+        const std::optional<SettingsProblem> problem = fresh.lastWriteProblem();
+        ASSERT_TRUE(problem.has_value());
+        EXPECT_EQ(problem->path, ini());
+        EXPECT_TRUE(problem->reason.contains(QLatin1String(c.reason))) << problem->reason.toStdString();
+        EXPECT_EQ(countOf(told, "\n"), 1) << told;
+        EXPECT_EQ(countOf(told, ini().toStdString()), 1) << told;
+        EXPECT_NE(told.find(c.reason), std::string::npos) << told;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(ini());
+        QDir(ini()).removeRecursively();
+        QDir(elsewhere).removeRecursively();
+        QDir().mkpath(elsewhere);
+        if (!c.make()) {
+            std::cerr << "cannot make " << c.name << " here: " << std::strerror(errno) << "\n";
+            continue;
+        }
+        check(c);
+    }
+}
+
+// A link to a regular file elsewhere: read and written there, atomically
+// replaced, and the link stays a link.
+TEST_F(StoreFixture, ALinkToARegularFileIsSavedWhereItLeadsAndStaysALink) {
+    const QString elsewhere = dir.path() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString target = elsewhere + QStringLiteral("/real.ini");
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Options]\nTimeZone=4\n");
+    }
+    for (const QString& linkText : {target, QStringLiteral("../elsewhere/real.ini")}) {
+        SCOPED_TRACE(linkText.toStdString());
+        QFile::remove(ini());
+        ASSERT_EQ(::symlink(QFile::encodeName(linkText).constData(), QFile::encodeName(ini()).constData()), 0);
+        IniSettingsStore fresh;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(fresh.ReadSetting(kApp, kSection, QStringLiteral("TimeZone"), QString()), QStringLiteral("4"));
+        ASSERT_TRUE(fresh.WriteSetting(kApp, kSection, QStringLiteral("mnuItemID"), QStringLiteral("False")));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_FALSE(fresh.lastWriteProblem().has_value());
+        EXPECT_TRUE(QFileInfo(ini()).isSymLink());
+        EXPECT_EQ(QFileInfo(ini()).symLinkTarget(), target);
+        QSettings t(target, QSettings::IniFormat);
+        EXPECT_EQ(t.value(QStringLiteral("Options/TimeZone")).toString(), QStringLiteral("4"));
+        EXPECT_EQ(t.value(QStringLiteral("Options/mnuItemID")).toString(), QStringLiteral("False"));
+        EXPECT_EQ(QDir(dir.path() + QStringLiteral("/Lumetick")).entryList(QDir::Files | QDir::System),
+                  QStringList{QStringLiteral("Lumetick.ini")})
+            << "nothing written beside the link";
+    }
+}
+
+namespace {
+// What a store in a child process did, as an unprivileged user (root reads
+// and writes past any file mode): its results and its standard error.
+struct ChildRun {
+    QString read;
+    bool wrote = false;
+    QString reason; // of lastWriteProblem, or "<none>"
+    QString told;
+};
+
+ChildRun runAsUser(const QString& folder, const std::function<void()>& prepare) {
+    const QString out = folder + QStringLiteral("/child.out");
+    const QString err = folder + QStringLiteral("/child.err");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        if (!freopen(QFile::encodeName(err).constData(), "w", stderr))
+            _exit(4);
+        prepare();
+        IniSettingsStore store;
+        const QString read = store.ReadSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("<d>"));
+        store.ReadSetting(kApp, kSection, QStringLiteral("mnuItemID"), QStringLiteral("<d>"));
+        const bool wrote = store.WriteSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("5"));
+        store.WriteSetting(kApp, kSection, QStringLiteral("mnuItemID"), QStringLiteral("True"));
+        const auto problem = store.lastWriteProblem();
+        QFile o(out);
+        if (!o.open(QIODevice::WriteOnly))
+            _exit(5);
+        o.write((read + QLatin1Char('\n') + (wrote ? QStringLiteral("1") : QStringLiteral("0")) + QLatin1Char('\n') +
+                 (problem ? problem->reason : QStringLiteral("<none>")))
+                    .toUtf8());
+        o.close();
+        fflush(stderr);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    ChildRun r;
+    QFile o(out), e(err);
+    if (o.open(QIODevice::ReadOnly)) {
+        const QStringList lines = QString::fromUtf8(o.readAll()).split(QLatin1Char('\n'));
+        if (lines.size() == 3)
+            r = {lines[0], lines[1] == QLatin1String("1"), lines[2], {}};
+    }
+    if (e.open(QIODevice::ReadOnly))
+        r.told = QString::fromUtf8(e.readAll());
+    return r;
+}
+} // namespace
+
+// A file that cannot be read, a folder that cannot be written: the start
+// goes on with the defaults and the save fails, but neither in silence.
+TEST_F(StoreFixture, AnUnreadableFileOrAReadOnlyFolderIsToldOnce) {
+    // Written by hand: a file this process read or wrote through QSettings
+    // stays in its cache, and the child would see that instead of the file.
+    writeRaw("[Options]\nTimeZone=4\n");
+    const QString folder = dir.path() + QStringLiteral("/Lumetick");
+    // The unprivileged child must reach the folder and write its reports.
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(ini()).constData(), 0666), 0);
+    const QString reports = dir.path() + QStringLiteral("/reports");
+    ASSERT_TRUE(QDir().mkpath(reports));
+    ASSERT_EQ(::chmod(QFile::encodeName(reports).constData(), 0777), 0);
+    struct Case {
+        const char* name;
+        mode_t fileMode, folderMode;
+        const char* read;
+        int toldLines;        // the read's line (if any) and the save's
+        const char* reasonHas; // in the reason the box would give
+    } cases[] = {
+        {"a file of mode 000", 0000, 0777, "<d>", 2, "cannot be written"},
+        {"a read-only folder", 0666, 0555, "4", 1, "cannot be written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray before = contents();
+        ASSERT_EQ(::chmod(QFile::encodeName(ini()).constData(), c.fileMode), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
+        const ChildRun r = runAsUser(reports, [] {});
+        ::chmod(QFile::encodeName(folder).constData(), 0777);
+        ::chmod(QFile::encodeName(ini()).constData(), 0666);
+        EXPECT_EQ(r.read, QString::fromLatin1(c.read));
+        EXPECT_FALSE(r.wrote);
+        EXPECT_TRUE(r.reason.contains(QLatin1String(c.reasonHas))) << r.reason.toStdString();
+        EXPECT_EQ(r.told.count(QLatin1Char('\n')), c.toldLines) << r.told.toStdString();
+        EXPECT_EQ(r.told.count(ini()), c.toldLines) << r.told.toStdString();
+        EXPECT_EQ(contents(), before) << "the file stays as it was";
+    }
+}
+
+// With no HOME and no XDG_CONFIG_HOME, or a relative one, QSettings would put
+// the file under "/.config" or under whatever folder is current (the
+// program's own, after its start-up). The store says it cannot locate the
+// settings instead, and writes nowhere. Run in a fresh process of this
+// test alone, where QSettings::setPath was never called and the folder
+// comes from the environment, as in the program.
+namespace {
+int storeWithEnvironment(const char* home, const char* configHome, const char* reasonHas) {
+    QTemporaryDir work;
+    if (!work.isValid() || chdir(QFile::encodeName(work.path()).constData()) != 0)
+        return 2;
+    home ? setenv("HOME", home, 1) : unsetenv("HOME");
+    configHome ? setenv("XDG_CONFIG_HOME", configHome, 1) : unsetenv("XDG_CONFIG_HOME");
+    IniSettingsStore store;
+    const QString read = store.ReadSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("<d>"));
+    const bool wrote = store.WriteSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("5"));
+    const auto problem = store.lastWriteProblem();
+    const QStringList made = QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    std::fprintf(stderr, "read %s, wrote %d, reason %s, made [%s]\n", qPrintable(read), int(wrote),
+                 problem ? qPrintable(problem->reason) : "none", qPrintable(made.join(QLatin1Char(' '))));
+    if (read != QLatin1String("<d>"))
+        return 3;
+    if (wrote || !made.isEmpty())
+        return 4;
+    if (!problem || !problem->reason.contains(QLatin1String(reasonHas)))
+        return 5;
+    return 0;
+}
+} // namespace
+
+TEST(StoreLocation, ASettingsFolderThatCannotBeLocatedIsNeitherReadNorWritten) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(_exit(storeWithEnvironment(nullptr, "cfg", "XDG_CONFIG_HOME is not an absolute path")),
+                ::testing::ExitedWithCode(0), "Lumetick: settings in .* are neither read nor saved: .*XDG_CONFIG_HOME is not an absolute path");
+    EXPECT_EXIT(_exit(storeWithEnvironment("/nonexistent-home", "cfg", "XDG_CONFIG_HOME is not an absolute path")),
+                ::testing::ExitedWithCode(0), "Lumetick: settings in .* are neither read nor saved: .*XDG_CONFIG_HOME is not an absolute path");
+    EXPECT_EXIT(_exit(storeWithEnvironment("cfg", nullptr, "HOME is not an absolute path")),
+                ::testing::ExitedWithCode(0), "Lumetick: settings in .* are neither read nor saved: .*HOME is not an absolute path");
 }

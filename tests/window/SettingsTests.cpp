@@ -4,6 +4,7 @@
 #include "support/TestPlatform.h"
 
 #include "app/ClickLabel.h"
+#include "dialogs/frmAlarmOpts.h"
 #include "settings/Conversions.h"
 #include "zones/ZoneDialog.h"
 
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -345,4 +347,58 @@ TEST(Settings, AlarmPathsSurviveARestart) {
         EXPECT_EQ(h.state.IDAlarm, p);
         EXPECT_EQ(h.state.WWVAlarm, p + QStringLiteral("2"));
     }
+}
+
+// A save point that cannot save says so once per run, in a box that blocks
+// nothing (the clock goes on); the final close still ends the program, with
+// no box.
+TEST(Settings, ASavePointThatCannotSaveIsShownOnceInABoxThatBlocksNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& ini)> spoil;
+        const char* reason;
+    } cases[] = {
+        {"a folder in its place", [](const QString& ini) { QFile::remove(ini); QDir().mkpath(ini); }, "it is a folder"},
+        {"a link to nothing",
+         [](const QString& ini) { QFile::remove(ini); QFile::link(ini + QStringLiteral(".gone"), ini); },
+         "which does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        Form1& f = h.startWithZone();
+        c.spoil(h.iniPath());
+        auto leaveAlarmSettings = [&] {
+            h.windows.scripts.push_back([](QWidget* w) { qobject_cast<frmAlarmOpts*>(w)->mnuExit->trigger(); });
+            f.mnuItemAlarmSettingsClick();
+        };
+        leaveAlarmSettings();
+        QList<QMessageBox*> boxes = f.findChildren<QMessageBox*>();
+        ASSERT_EQ(boxes.size(), 1);
+        QMessageBox* box = boxes.front();
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->windowModality(), Qt::NonModal);
+        EXPECT_TRUE(box->text().startsWith(QStringLiteral("Lumetick could not save its settings to ") + h.iniPath() +
+                                           QStringLiteral(": ")));
+        EXPECT_TRUE(box->text().contains(QLatin1String(c.reason))) << box->text().toStdString();
+        const QString clockBefore = f.lblLocalTime->text();
+        h.runFor(2000);
+        EXPECT_NE(f.lblLocalTime->text(), clockBefore) << "the clock stood still";
+        // Once per run: not again while it is open, nor after it was closed.
+        leaveAlarmSettings();
+        EXPECT_EQ(f.findChildren<QMessageBox*>().size(), 1);
+        box->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(f.findChildren<QMessageBox*>().isEmpty());
+        leaveAlarmSettings();
+        EXPECT_TRUE(f.findChildren<QMessageBox*>().isEmpty());
+    }
+    // The final close: saved nothing, no box, and the program ends.
+    Harness h;
+    Form1& f = h.startWithZone();
+    QFile::remove(h.iniPath());
+    QDir().mkpath(h.iniPath());
+    f.close();
+    EXPECT_EQ(h.windows.endCount, 1);
+    EXPECT_TRUE(f.findChildren<QMessageBox*>().isEmpty());
 }
