@@ -48,6 +48,10 @@ public:
     void mnuItemExitClick();
     void UnloadOtherWindows();
     bool hasEnded() const { return ended_; }
+    // The saves of the close sequence and nothing else, for a process that
+    // is being ended from under the window (the display has gone): no window
+    // is touched. Does nothing once the program has ended.
+    void SaveBeforeForcedExit();
 
     // Menu commands.
     void mnuItemHideMenusClick();
