@@ -53,8 +53,8 @@ void startupMessages(QtMsgType type, const QMessageLogContext& context, const QS
         std::fflush(stderr);
         std::_Exit(1);
     }
-    if (platformFailure && type != QtDebugMsg && type != QtInfoMsg)
-        return; // what led to the fatal message above; it names no more than it does
+    if (platformFailure)
+        return; // what leads to the fatal message above; it names no more than it does
     qInstallMessageHandler(nullptr);
     qt_message_output(type, context, text);
     qInstallMessageHandler(startupMessages);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <SDL.h>
 
@@ -131,8 +132,13 @@ bool mixDownToMono(DecodedSound& sound) {
     return true;
 }
 
-// Tells on standard error, in one line, why a file is not played.
+// Tells on standard error, in one line, why a file is not played: once for
+// each file, not at every alarm that asks for it.
 void reportRefusal(const QString& path, const QString& why) {
+    static QSet<QString> told;
+    if (told.contains(path))
+        return;
+    told.insert(path);
     std::fprintf(stderr, "lumetick: not playing \"%s\": %s\n", QFile::encodeName(path).constData(),
                  why.toLocal8Bit().constData());
 }

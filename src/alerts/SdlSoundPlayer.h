@@ -17,7 +17,8 @@ namespace lumetick {
 // truncated, or a header that claims more data than the file holds), an empty
 // path, or a machine without an audio device make play() return at once in
 // silence. So do a file larger than kMaxFileBytes and a sound whose rate is
-// below kMinRateHz, with one line on standard error that says why.
+// below kMinRateHz, with one line on standard error that says why (once for
+// each file).
 //
 // The sound reaches the device in pieces of a fraction of a second, and
 // play() asks `keepPlaying` at every look at the device (every few
