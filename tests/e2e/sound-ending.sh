@@ -31,8 +31,8 @@ exit_key() {
 run() {
     rm -f "$INI" "$OUT"
     printf '[Options]\nTimeZone=7\nmnuItemID=False\nWWVAlarm=%s\n' "$SOUND" >"$INI"
-    FAKE_TIME='2026-12-12 10:16:57' start_app "$BIN"
-    poll 10 playing || fail "$1: the WWV sound did not start: $(cat "$E2E_TMP/app.log")"
+    FAKE_TIME='2026-12-12 10:16:54' start_app "$BIN"
+    poll 20 playing || fail "$1: the WWV sound did not start: $(cat "$E2E_TMP/app.log")"
     sleep 1
     "$2"
     poll 10 app_ended || fail "$1: the program did not end during the sound"

@@ -23,9 +23,9 @@ SLOW="$E2E_TMP/two hertz.wav"
 run() {
     rm -f "$INI" "$OUT"
     printf '[Options]\nTimeZone=7\nWWVAlarm=%s\n' "$2" >"$INI"
-    FAKE_TIME='2026-12-12 10:16:57' start_app sh -c 'ulimit -v 1500000 && exec "$0"' "$BIN"
+    FAKE_TIME='2026-12-12 10:16:54' start_app sh -c 'ulimit -v 1500000 && exec "$0"' "$BIN"
     said() { grep -F "$2" "$E2E_TMP/app.log" | grep -qF "$3"; }
-    poll 10 said "$@" || fail "$1: no line on standard error: $(cat "$E2E_TMP/app.log")"
+    poll 20 said "$@" || fail "$1: no line on standard error: $(cat "$E2E_TMP/app.log")"
     [ "$(grep -cF "$2" "$E2E_TMP/app.log")" -eq 1 ] || fail "$1: more than one line: $(cat "$E2E_TMP/app.log")"
     # The second passes on: the clock, whose title comes back, runs again.
     poll 5 title_is "$WID" Lumetick || fail "$1: the title is '$(title "$WID")'"
