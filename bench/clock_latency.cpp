@@ -36,7 +36,7 @@ namespace {
 
 class SilentSoundPlayer final : public lumetick::SoundPlayer {
 public:
-    void play(const QString&) override {}
+    void play(const QString&, const std::function<bool()>&) override {}
 };
 
 class SecondWatcher final : public QObject {

@@ -11,9 +11,74 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using lumetick::Form1;
+
+// The display the window system was asked for, as Qt names it when it
+// cannot connect ("could not connect to display NAME"), else as the
+// environment names it.
+QByteArray g_displayTried;
+
+QByteArray displayInEnvironment() {
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        return qgetenv("DISPLAY");
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return qgetenv("WAYLAND_DISPLAY");
+    return {};
+}
+
+// Installed while the application object is made. Without a display Qt
+// prints several lines about its platform plugins and aborts; the program
+// says in one line which display it could not open and ends with status 1.
+void startupMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    static const QString kConnectFailed = QStringLiteral("could not connect to display");
+    const QString category = QString::fromLatin1(context.category ? context.category : "");
+    if (text.startsWith(kConnectFailed)) {
+        g_displayTried = text.mid(kConnectFailed.size()).trimmed().toLocal8Bit();
+        return;
+    }
+    const bool platformFailure = category.startsWith(QLatin1String("qt.qpa"))
+                                 || text.contains(QLatin1String("platform plugin"));
+    if (type == QtFatalMsg && platformFailure) {
+        const QByteArray name = g_displayTried.isEmpty() ? displayInEnvironment() : g_displayTried;
+        if (name.isEmpty())
+            std::fprintf(stderr, "lumetick: cannot open a display: none is set (DISPLAY is empty)\n");
+        else
+            std::fprintf(stderr, "lumetick: cannot open display \"%s\"\n", name.constData());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (platformFailure)
+        return; // what leads to the fatal message above; it names no more than it does
+    qInstallMessageHandler(nullptr);
+    qt_message_output(type, context, text);
+    qInstallMessageHandler(startupMessages);
+}
+
+// The open main window, for a process ended from under it.
+Form1* g_openForm = nullptr;
+
+// Qt ends the process with exit(1) when the connection to the display
+// breaks (the X server has gone, a remote session dropped). The settings
+// are saved first, as the close sequence would; nothing here touches the
+// display.
+void saveOnExitFromUnder() {
+    if (g_openForm != nullptr)
+        g_openForm->SaveBeforeForcedExit();
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     using namespace lumetick;
+    qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
+    qInstallMessageHandler(nullptr);
     QApplication::setApplicationName(QStringLiteral("Lumetick"));
     QApplication::setOrganizationName(QStringLiteral("Lumetick"));
     // The program ends only through the main window's close or Exit.
@@ -39,5 +104,10 @@ int main(int argc, char** argv) {
     form.Load();
     if (form.hasEnded())
         return 0;
+
+    g_openForm = &form;
+    std::atexit(saveOnExitFromUnder);
+    // Past this point the window is gone; the handler must not reach it.
+    const std::unique_ptr<Form1*, void (*)(Form1**)> forget(&g_openForm, [](Form1** f) { *f = nullptr; });
     return app.exec();
 }

@@ -51,6 +51,9 @@ void Form1::tmrIDTick() {
         if (mnuItemID->isChecked()) {
             setWindowTitle(QStringLiteral("Station ID Reminder"));
             PlayAlarmSound(p_.sound, s_.IDAlarm);
+            // The program is ending: no flash before it does.
+            if (AlarmSoundStopping())
+                return;
             s_.TitleText = QStringLiteral("Lumetick");
         }
         if (mnuItemSilent->isChecked())
@@ -78,6 +81,8 @@ void Form1::tmrWWVTick() {
         return;
     setWindowTitle(QStringLiteral("WWV Announcement"));
     PlayAlarmSound(p_.sound, s_.WWVAlarm);
+    if (AlarmSoundStopping())
+        return;
     setWindowTitle(s_.TitleText);
     ShowSilentAlarm();
 }

@@ -2,9 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -18,6 +21,10 @@ constexpr int kMaxDeviceChannels = 8;
 constexpr int kMaxChunks = 10000;
 // How often the wait loop looks at the queue.
 constexpr Uint32 kPollMs = 2;
+// How much of the sound waits in the device's queue: a piece is added
+// whenever less than half of this is left, so the queue never holds a
+// second copy of the whole sound.
+constexpr Uint64 kQueueAheadMs = 500;
 // How long past the sound's own length a device may take before we give up
 // on it and close it anyway: a stuck device must not hang the program.
 constexpr Uint64 kDeadlineMarginMs = 1000;
@@ -125,10 +132,29 @@ bool mixDownToMono(DecodedSound& sound) {
     return true;
 }
 
+// Tells on standard error, in one line, why a file is not played: once for
+// each file, not at every alarm that asks for it.
+void reportRefusal(const QString& path, const QString& why) {
+    static QSet<QString> told;
+    if (told.contains(path))
+        return;
+    told.insert(path);
+    std::fprintf(stderr, "lumetick: not playing \"%s\": %s\n", QFile::encodeName(path).constData(),
+                 why.toLocal8Bit().constData());
+}
+
 // Decodes the file into `sound`. False when there is nothing to play.
-bool loadSound(const QString& path, DecodedSound& sound) {
+bool loadSound(const QString& path, DecodedSound& sound, bool report) {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return false;
+    // SDL decodes a whole file at once: the size bounds what one sound can
+    // cost in memory, and how long it can hold the alarm that plays it.
+    if (QFileInfo(path).size() > SdlSoundPlayer::kMaxFileBytes) {
+        if (report)
+            reportRefusal(path, QStringLiteral("the file is larger than the limit of %1 bytes (16 MiB) for a sound")
+                                    .arg(SdlSoundPlayer::kMaxFileBytes));
+        return false;
+    }
     setHintsOnce();
     // The file-name encoding of the system, so that non-ASCII names open.
     SDL_RWops* rw = SDL_RWFromFile(QFile::encodeName(path).constData(), "rb");
@@ -142,6 +168,15 @@ bool loadSound(const QString& path, DecodedSound& sound) {
         return false;
     if (sound.layout.channels == 0 || sound.frames() == 0 || sound.layout.freq <= 0)
         return false;
+    // A few bytes that claim a rate of a few hertz would hold the program
+    // for minutes.
+    if (sound.layout.freq < SdlSoundPlayer::kMinRateHz) {
+        if (report)
+            reportRefusal(path, QStringLiteral("its rate of %1 Hz is below the lowest rate played, %2 Hz")
+                                    .arg(sound.layout.freq)
+                                    .arg(SdlSoundPlayer::kMinRateHz));
+        return false;
+    }
     if (sound.layout.channels > kMaxDeviceChannels)
         return mixDownToMono(sound);
     return true;
@@ -173,9 +208,9 @@ Uint16 bufferFrames(int freq) {
 
 } // namespace
 
-void SdlSoundPlayer::play(const QString& path) {
+void SdlSoundPlayer::play(const QString& path, const std::function<bool()>& keepPlaying) {
     DecodedSound sound;
-    if (!loadSound(path, sound) || !audioReady())
+    if (!loadSound(path, sound, true) || !audioReady())
         return;
 
     // Open the device in the file's own format and let SDL convert it to
@@ -192,24 +227,53 @@ void SdlSoundPlayer::play(const QString& path) {
     // Two buffers of silence after the sound carry its last buffer through
     // the device and the sound server: closing as soon as the sound itself
     // has left the queue cuts off its end.
+    const Uint32 frameBytes = sound.frameBytes();
     const Uint32 silenceFrames = 2 * Uint32(obtained.samples);
-    const std::vector<Uint8> silence(std::size_t(silenceFrames) * sound.frameBytes(), obtained.silence);
-    if (SDL_QueueAudio(device, sound.data, sound.size) == 0
-        && SDL_QueueAudio(device, silence.data(), Uint32(silence.size())) == 0) {
+    const std::vector<Uint8> silence(std::size_t(silenceFrames) * frameBytes, obtained.silence);
+    // The sound goes into the device's queue in pieces as the queue drains,
+    // never more than about kQueueAheadMs of it at a time.
+    const Uint64 pieceFrames = std::max<Uint64>(Uint64(sound.layout.freq) * kQueueAheadMs / 2000, obtained.samples);
+    const Uint32 piece = Uint32(std::min<Uint64>(pieceFrames * frameBytes, sound.size));
+    Uint32 queuedUpTo = 0;
+    bool silenceQueued = false;
+    auto feed = [&] {
+        while (queuedUpTo < sound.size && SDL_GetQueuedAudioSize(device) < piece) {
+            const Uint32 n = std::min(piece, sound.size - queuedUpTo);
+            if (SDL_QueueAudio(device, sound.data + queuedUpTo, n) != 0)
+                return false;
+            queuedUpTo += n;
+        }
+        if (queuedUpTo == sound.size && !silenceQueued) {
+            if (SDL_QueueAudio(device, silence.data(), Uint32(silence.size())) != 0)
+                return false;
+            silenceQueued = true;
+        }
+        return true;
+    };
+
+    if (feed()) {
         const Uint64 lengthMs = (Uint64(sound.frames()) + silenceFrames) * 1000 / Uint64(sound.layout.freq);
         const Uint64 deadline = SDL_GetTicks64() + lengthMs + kDeadlineMarginMs;
-        // This blocks the program's only thread on purpose: the caption that
-        // announces the sound stays up, and no timer fires, until it ends.
+        // This holds the caller until the sound ends, on purpose: the caption
+        // that announces the sound stays up until then. Only `keepPlaying`
+        // runs meanwhile, and it can end the sound at once.
         SDL_PauseAudioDevice(device, 0);
-        while (SDL_GetQueuedAudioSize(device) > 0 && SDL_GetTicks64() < deadline)
+        bool stopped = false;
+        while (!(stopped = !keepPlaying()) && feed() && !(silenceQueued && SDL_GetQueuedAudioSize(device) == 0)
+               && SDL_GetTicks64() < deadline)
             SDL_Delay(kPollMs);
+        // Told to stop: the device falls silent now, not after what it holds.
+        if (stopped) {
+            SDL_PauseAudioDevice(device, 1);
+            SDL_ClearQueuedAudio(device);
+        }
     }
     SDL_CloseAudioDevice(device);
 }
 
 std::optional<std::chrono::microseconds> SdlSoundPlayer::soundLength(const QString& path) {
     DecodedSound sound;
-    if (!loadSound(path, sound))
+    if (!loadSound(path, sound, false))
         return std::nullopt;
     return std::chrono::microseconds(Sint64(sound.frames()) * 1000000 / sound.layout.freq);
 }

@@ -2,6 +2,7 @@
 
 #include "app/ClickLabel.h"
 #include "app/FormSurface.h"
+#include "alerts/PlayAlarmSound.h"
 #include "app/LocalClockText.h"
 #include "platform/Clock.h"
 #include "platform/Colors.h"
@@ -279,6 +280,15 @@ void Form1::closeEvent(QCloseEvent* e) {
         e->accept();
         return;
     }
+    // A sound holds the handler that plays it: the sound stops now, and the
+    // close sequence runs once that handler has returned.
+    if (StopAlarmSoundThen([form = QPointer<Form1>(this)] {
+            if (form)
+                form->close();
+        })) {
+        e->ignore();
+        return;
+    }
     ended_ = true;
     SaveAlarmFiles(p_.settings, s_);
     SaveMainSettings(*this);
@@ -307,10 +317,23 @@ void Form1::ReportSettingsNotSaved() {
 void Form1::mnuItemExitClick() {
     if (ended_)
         return;
+    if (StopAlarmSoundThen([form = QPointer<Form1>(this)] {
+            if (form)
+                form->mnuItemExitClick();
+        }))
+        return;
     ended_ = true;
     SaveMainSettings(*this);
     UnloadOtherWindows();
     p_.windows.endProgram();
+}
+
+void Form1::SaveBeforeForcedExit() {
+    if (ended_)
+        return;
+    ended_ = true;
+    SaveAlarmFiles(p_.settings, s_);
+    SaveMainSettings(*this);
 }
 
 // ---- outer geometry in twips ----

@@ -52,6 +52,10 @@ public:
     // After a save point that did not save: tells the operator once per run,
     // in a box that blocks nothing, why the settings could not be saved.
     void ReportSettingsNotSaved();
+    // The saves of the close sequence and nothing else, for a process that
+    // is being ended from under the window (the display has gone): no window
+    // is touched. Does nothing once the program has ended.
+    void SaveBeforeForcedExit();
 
     // Menu commands.
     void mnuItemHideMenusClick();

@@ -1,4 +1,5 @@
 // The main window's menu bar, its option toggles and the compact view.
+#include "alerts/PlayAlarmSound.h"
 #include "app/Form1.h"
 
 #include <QMenu>
@@ -89,6 +90,8 @@ void Form1::CreateMenus() {
 
     connect(mnuItemHideMenus, &QAction::triggered, this, &Form1::mnuItemHideMenusClick);
     connect(mnuItemExit, &QAction::triggered, this, &Form1::mnuItemExitClick);
+    // Other keys wait for the end of a sound; Exit ends it at once.
+    LetShortcutThroughDuringSound(mnuItemExit);
     connect(mnuItemStartStop, &QAction::triggered, this, [this] {
         // The tick follows the reminder's state, which ToggleIDReminder sets.
         ToggleIDReminder();

@@ -16,6 +16,19 @@ namespace lumetick {
 class QtTimer final : public Timer {
 public:
     explicit QtTimer(int intervalMs);
+    ~QtTimer() override;
+
+    // While a Hold lives, no QtTimer fires: one that falls due is marked
+    // and fires once after the last Hold has gone, the marked ones in the
+    // order they fell due, from the event loop. The program holds its timers
+    // while a sound plays and other events are handled.
+    class Hold {
+    public:
+        Hold();
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+    };
     void setInterval(int ms) override;
     int interval() const override { return interval_; }
     void setEnabled(bool on) override;
@@ -29,10 +42,12 @@ public:
 private:
     void arm();
     void onTimeout();
+    void forgetDueTick();
 
     QTimer timer_;
     int interval_;
     bool enabled_ = false;
+    bool dueWhileHeld_ = false;
 };
 
 class QtTimerFactory final : public TimerFactory {

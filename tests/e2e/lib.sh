@@ -130,3 +130,21 @@ press_until() {
     cat "$E2E_TMP/app.log" >&2
     return 1
 }
+
+# le32 N: N as four little-endian bytes.
+le32() {
+    printf "$(printf '\\%03o\\%03o\\%03o\\%03o' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"
+}
+
+# wav_header RATE DATA_BYTES: the header of an 8-bit mono PCM WAV file.
+wav_header() {
+    printf 'RIFF'; le32 $((36 + $2)); printf 'WAVEfmt '; le32 16
+    printf '\001\000\001\000'; le32 "$1"; le32 "$1"; printf '\001\000\010\000'
+    printf 'data'; le32 "$2"
+}
+
+# write_wav FILE RATE SECONDS: a WAV file of silence, 8-bit mono.
+write_wav() {
+    bytes=$(($2 * $3))
+    { wav_header "$2" "$bytes"; head -c "$bytes" /dev/zero | tr '\000' '\200'; } >"$1"
+}

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -15,6 +17,10 @@ namespace lumetick::soundtest {
 namespace {
 
 std::atomic<std::size_t> largest{0};
+// Bytes SDL holds, counted from when tracking began (blocks it took before
+// then and frees later make it fall below zero), and the highest it reached.
+std::atomic<long long> inUse{0};
+std::atomic<long long> peak{0};
 
 void note(std::size_t size) {
     std::size_t seen = largest.load();
@@ -22,22 +28,46 @@ void note(std::size_t size) {
     }
 }
 
+void taken(void* p) {
+    if (p == nullptr)
+        return;
+    const long long now = inUse += static_cast<long long>(malloc_usable_size(p));
+    long long seen = peak.load();
+    while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+    }
+}
+
+void given(void* p) {
+    if (p != nullptr)
+        inUse -= static_cast<long long>(malloc_usable_size(p));
+}
+
 void* trackedMalloc(std::size_t size) {
     note(size);
-    return std::malloc(size);
+    void* p = std::malloc(size);
+    taken(p);
+    return p;
 }
 
 void* trackedCalloc(std::size_t count, std::size_t size) {
     note(count * size);
-    return std::calloc(count, size);
+    void* p = std::calloc(count, size);
+    taken(p);
+    return p;
 }
 
 void* trackedRealloc(void* p, std::size_t size) {
     note(size);
-    return std::realloc(p, size);
+    given(p);
+    void* q = std::realloc(p, size);
+    taken(q != nullptr ? q : (size == 0 ? nullptr : p));
+    return q;
 }
 
-void trackedFree(void* p) { std::free(p); }
+void trackedFree(void* p) {
+    given(p);
+    std::free(p);
+}
 
 } // namespace
 
@@ -65,6 +95,12 @@ void trackSdlAllocations() {
 std::size_t largestSdlAllocation() { return largest.load(); }
 
 void resetLargestSdlAllocation() { largest.store(0); }
+
+long long sdlBytesInUse() { return inUse.load(); }
+
+long long peakSdlBytesInUse() { return peak.load(); }
+
+void resetPeakSdlBytesInUse() { peak.store(inUse.load()); }
 
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

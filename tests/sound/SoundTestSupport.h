@@ -28,6 +28,11 @@ double secondsTaken(const std::function<void()>& action);
 void trackSdlAllocations();
 std::size_t largestSdlAllocation();
 void resetLargestSdlAllocation();
+// What SDL holds now and the most it held since the last reset, in bytes,
+// counted from when tracking began.
+long long sdlBytesInUse();
+long long peakSdlBytesInUse();
+void resetPeakSdlBytesInUse();
 
 // Polls `done` every few milliseconds until it holds or `timeout` passes.
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout);

@@ -26,6 +26,7 @@
 #include <deque>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -40,6 +41,7 @@ struct PlayedSound {
     QString path;
     QDateTime at;
     QString title;
+    bool interrupted = false;
 };
 
 // The times of the sounds, for failure messages.
@@ -50,15 +52,33 @@ inline std::string soundTimes(const std::vector<PlayedSound>& v) {
     return out;
 }
 
+// Records each sound and moves the clock on by its length. With
+// `duringSound` set, the next sound runs it halfway through (standing for
+// something that reaches the program while the real sound plays, such as a
+// request to end it), then asks `keepPlaying` as the real player does at
+// every poll: told to stop, it returns there, marked as interrupted.
 class RecordingSoundPlayer final : public SoundPlayer {
 public:
     explicit RecordingSoundPlayer(ManualClock& clock) : clock_(clock) {}
-    void play(const QString& path) override {
+    using SoundPlayer::play;
+    void play(const QString& path, const std::function<bool()>& keepPlaying) override {
         played.push_back({path, clock_.now(), titleSource ? titleSource->windowTitle() : QString()});
+        if (duringSound) {
+            const std::function<void()> event = std::exchange(duringSound, {});
+            clock_.advance(lengthMs / 2);
+            event();
+            if (!keepPlaying()) {
+                played.back().interrupted = true;
+                return;
+            }
+            clock_.advance(lengthMs - lengthMs / 2);
+            return;
+        }
         clock_.advance(lengthMs);
     }
     qint64 lengthMs = 2000;
     QWidget* titleSource = nullptr;
+    std::function<void()> duringSound;
     std::vector<PlayedSound> played;
 
 private:

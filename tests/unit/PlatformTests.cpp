@@ -2,10 +2,15 @@
 // phase lock.
 #include "app/LocalClockText.h"
 #include "platform/QtTimer.h"
+#include "platform/TerminationSignals.h"
 #include "platform/Twips.h"
 #include "platform/VirtualScheduler.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <string>
 #include <vector>
@@ -165,4 +170,25 @@ TEST(LocalClockText, UsesTheLocalesTimeWithSecondsAndNoZoneName) {
         EXPECT_EQ(text, expected) << loc.name().toStdString() << " format " << localTimeFormat(loc).toStdString();
         EXPECT_FALSE(localTimeFormat(loc).contains(u't')) << loc.name().toStdString();
     }
+}
+
+// A storm of signals leaves one notice for the event loop: the handler never
+// fills the socket (a full socket would block the program's thread inside
+// the handler for good). The next signal after the notice was read is heard.
+TEST(TerminationSignals, AStormOfSignalsLeavesOneNoticeAndTheNextIsHeard) {
+    TerminationSignals termination;
+    std::vector<int> heard;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, [&heard](int s) { heard.push_back(s); });
+
+    for (int i = 0; i < 200; ++i)
+        ::raise(SIGTERM);
+    ::raise(SIGHUP);
+    for (int pass = 0; pass < 5; ++pass)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(heard, std::vector<int>{SIGTERM});
+
+    ::raise(SIGINT);
+    for (int pass = 0; pass < 5; ++pass)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(heard, (std::vector<int>{SIGTERM, SIGINT}));
 }

@@ -1,0 +1,53 @@
+#!/bin/sh
+# A request to end the program while a long alarm sound plays stops the
+# sound at once and runs the close sequence: SIGTERM (as at logout or
+# shutdown), a storm of a thousand of them, the close box, and File > Exit by
+# its key F8. The WWV sound (ten minutes) plays through SDL's disk driver in
+# real time into a file, whose size tells how much of it was played.
+. "$(dirname "$0")/lib.sh"
+BIN=$1
+new_config
+SOUND="$E2E_TMP/ten minutes.wav"
+write_wav "$SOUND" 8000 600
+SOUND_BYTES=4800000
+OUT="$E2E_TMP/device.raw"
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$OUT"
+
+playing() { [ -s "$OUT" ]; }
+played_bytes() { wc -c <"$OUT"; }
+
+sigterm() { kill -s TERM "$APP_PID"; }
+storm() {
+    i=0
+    while [ $i -lt 1000 ] && kill -s TERM "$APP_PID" 2>/dev/null; do i=$((i + 1)); done
+}
+close_box() { close_by_wm "$WID"; }
+exit_key() {
+    xdotool windowactivate --sync "$WID" 2>/dev/null
+    xdotool key --window "$WID" F8
+}
+
+# run CASE ACTION SAVES_ALARM_FILES
+run() {
+    rm -f "$INI" "$OUT"
+    printf '[Options]\nTimeZone=7\nmnuItemID=False\nWWVAlarm=%s\n' "$SOUND" >"$INI"
+    FAKE_TIME='2026-12-12 10:16:54' start_app "$BIN"
+    poll 20 playing || fail "$1: the WWV sound did not start: $(cat "$E2E_TMP/app.log")"
+    sleep 1
+    "$2"
+    poll 10 app_ended || fail "$1: the program did not end during the sound"
+    wait "$APP_PID" 2>/dev/null
+    APP_PID=
+    [ "$(played_bytes)" -lt $((SOUND_BYTES / 20)) ] || fail "$1: the sound went on: $(played_bytes) bytes played"
+    grep -q '^PositionTop=' "$INI" && grep -q '^mnuItemID=False$' "$INI" && grep -q '^TimeZone=7$' "$INI" ||
+        fail "$1: the settings were not saved: $(cat "$INI")"
+    if [ "$3" = yes ]; then
+        grep -q '^IDAlarm=default.wav$' "$INI" || fail "$1: the close sequence did not save the alarm files: $(cat "$INI")"
+    fi
+}
+
+run SIGTERM sigterm yes
+run "a thousand SIGTERMs" storm yes
+run "the close box" close_box yes
+run "File > Exit (F8)" exit_key no
+echo "PASS"
