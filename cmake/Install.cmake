@@ -61,6 +61,11 @@ add_test(NAME install_deb
 set_tests_properties(install_layout install_deb PROPERTIES
     TIMEOUT 180 LABELS install SKIP_RETURN_CODE 77 RESOURCE_LOCK lumetick_install)
 
+# The set-up script: what `make run` and `make test` would install, and that
+# it never removes a package.
+add_test(NAME setup_deps COMMAND ${CMAKE_SOURCE_DIR}/packaging/test-deps)
+set_tests_properties(setup_deps PROPERTIES TIMEOUT 180 LABELS install SKIP_RETURN_CODE 77)
+
 # The Debian package: `cpack -G DEB` in the build folder.
 set(CPACK_PACKAGE_NAME lumetick)
 set(CPACK_PACKAGE_VENDOR "Lumetick developers")
