@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installing Lumetick as a desktop program, and its Debian package.
 #
 #   <prefix>/lib/lumetick/            the program folder: the binary with

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the program's pictures as 16-colour XPM text into assets/.
 
 The pictures are simple geometric drawings made here: a red alarm clock
