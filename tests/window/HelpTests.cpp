@@ -389,6 +389,21 @@ TEST(ShippedFiles, TheGuideCoversEveryMenuCommandAndItsLinksResolve) {
                                "Station ID Reminder", "WWV Announcement"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(needle))) << needle;
 
+    // The guide's examples of the minimized title read as the program's own
+    // title does: the UTC clock as hours and minutes, then " Zulu".
+    h.runFor(1000);
+    f.setWindowState(Qt::WindowMinimized);
+    const QString shown = f.windowTitle();
+    const QRegularExpression titleForm(QStringLiteral("^\\d\\d:\\d\\d Zulu$"));
+    ASSERT_TRUE(titleForm.match(shown).hasMatch()) << shown.toStdString();
+    int examples = 0;
+    for (const auto& m : QRegularExpression(QStringLiteral("[0-9:]+ Zulu")).globalMatch(text)) {
+        ++examples;
+        EXPECT_TRUE(titleForm.match(m.captured(0)).hasMatch())
+            << "the guide shows \"" << m.captured(0).toStdString() << "\", the program \"" << shown.toStdString() << '"';
+    }
+    EXPECT_GE(examples, 1);
+
     // Every link is to a place in the guide, and every place exists.
     QStringList anchors;
     for (const auto& m : QRegularExpression(QStringLiteral("<a name=\"([^\"]+)\"")).globalMatch(html))
