@@ -1,5 +1,7 @@
 #include "dialogs/HelpViewer.h"
 
+#include "app/Pictures.h"
+
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -8,8 +10,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "assets/help-bubble-16.xpm"
-#include "assets/help-bubble-32.xpm"
 
 namespace lumetick {
 
@@ -33,10 +33,7 @@ HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window) {
     setObjectName(QStringLiteral("HelpViewer"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(kTitle);
-    QIcon icon;
-    icon.addPixmap(QPixmap(help_bubble_32));
-    icon.addPixmap(QPixmap(help_bubble_16));
-    setWindowIcon(icon);
+    setWindowIcon(pictureIcon(Picture::HelpBubble));
 
     browser_ = new QTextBrowser(this);
     browser_->setObjectName(QStringLiteral("helpBrowser"));

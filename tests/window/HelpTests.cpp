@@ -122,7 +122,9 @@ TEST(ReadMeViewer, WindowLayoutAndNonModalShowing) {
     EXPECT_EQ(v->minimumSize(), v->maximumSize());
     EXPECT_EQ(v->pos(), QPoint(px(4905), px(3420)));
     EXPECT_FALSE(v->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    EXPECT_EQ(v->windowIcon().availableSizes(), (QList<QSize>{QSize(32, 32), QSize(16, 16)}));
+    EXPECT_EQ(v->windowIcon().availableSizes(),
+              (QList<QSize>{QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48), QSize(64, 64)}))
+        << "16 and 32 pixels, each also drawn at 1.5 and 2 times for scaled screens";
     EXPECT_EQ(v->txtHelp->geometry(), QRect(px(120), px(120), px(6015), px(2895)));
     EXPECT_EQ(v->cmdOK->geometry(), QRect(px(2640), px(3240), px(855), px(375)));
     EXPECT_EQ(v->cmdOK->text(), QStringLiteral("OK"));
