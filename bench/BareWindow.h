@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The yardstick of the benchmarks: the plainest Qt 6 clock window one would

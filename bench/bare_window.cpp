@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bare Qt window as a program of its own, for the whole-process
 // measurements beside the real binary.
 #include "BareWindow.h"

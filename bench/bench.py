@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Benchmarks of the real binary against the bare Qt window, side by side.
 
 Runs on an X display with a window manager (bench/run-bench starts one with

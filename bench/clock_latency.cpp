@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How late each new second appears on screen, in the local clock of the real
 // main window and in the bare window's clock beside it, measured inside one
 // process on the X display: the real Form1 with the program's real platform

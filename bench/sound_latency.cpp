@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long after SdlSoundPlayer::play() is called the sound's first sample
 // comes out of the audio server: a private PulseAudio server with a null
 // sink (the sound tests' helper), its monitor recorded by parec with a 5 ms

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up time of a window program, from exec until its first top-level
 // window is mapped and viewable on the X display (with a reparenting window
 // manager: until the frame that holds it is mapped too).

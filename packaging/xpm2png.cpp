@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Converts one of the project's XPM pictures to PNG for the icon theme, at
 // build time, with Qt's own image readers and writers: the build needs no
 // image tool of its own.

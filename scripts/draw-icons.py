@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the program's pictures as 16-colour XPM text into assets/.
 
 The pictures are simple geometric drawings made here: a red alarm clock
-(window icon at 32 and 16 pixels, and the 20-pixel picture of the main
-window), a stopwatch, a speech bubble with a question mark, a wall clock and
-a globe for the dialogs. Run it again after changing a drawing.
+(window and theme icon, and the 20-pixel picture of the main window), a
+stopwatch, a speech bubble with a question mark, a wall clock and a globe for
+the dialogs. assets/lumetick.svg is the alarm clock as vectors, for the
+scalable theme icon. Run it again after changing a drawing.
 """
 import math, os, sys
 
@@ -134,9 +136,15 @@ def write_xpm(name, c):
     with open(os.path.join(OUT, name + ".xpm"), "w") as f:
         f.write("\n".join(lines) + "\n")
 
+# Each picture is drawn afresh at every size the program shows it: the size
+# itself, and one and a half and two times it for screens scaled by 1.5 and 2,
+# so no picture is ever an enlarged small bitmap.
+ALARM_CLOCK_SIZES = (16, 20, 24, 30, 32, 40, 48, 64, 128)
+DIALOG_PICTURE_SIZES = (16, 24, 32, 48, 64)
+
 if __name__ == "__main__":
-    for size in (16, 20, 32, 48, 64, 128):
+    for size in ALARM_CLOCK_SIZES:
         write_xpm("alarm-clock-%d" % size, alarm_clock(size))
     for name, fn in (("stopwatch", stopwatch), ("help-bubble", bubble), ("wall-clock", wall_clock), ("globe", globe)):
-        for size in (16, 32):
+        for size in DIALOG_PICTURE_SIZES:
             write_xpm("%s-%d" % (name, size), fn(size))

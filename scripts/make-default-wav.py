@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes assets/default.wav, the sound both alarms play until others are chosen.
 
 A soft two-tone chime: a high note (C6) then a lower one (G5), each with a short

@@ -81,6 +81,9 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(nullptr);
     QApplication::setApplicationName(QStringLiteral("Lumetick"));
     QApplication::setOrganizationName(QStringLiteral("Lumetick"));
+    // The launcher's name (and the AppStream id), so that a dock or task bar
+    // matches the window to the installed launcher and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.lumetick.Lumetick"));
     // The program ends only through the main window's close or Exit.
     QApplication::setQuitOnLastWindowClosed(false);
 

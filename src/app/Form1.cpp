@@ -3,6 +3,7 @@
 #include "app/ClickLabel.h"
 #include "app/FormSurface.h"
 #include "alerts/PlayAlarmSound.h"
+#include "app/Pictures.h"
 #include "app/LocalClockText.h"
 #include "platform/Clock.h"
 #include "platform/Colors.h"
@@ -23,9 +24,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "assets/alarm-clock-16.xpm"
-#include "assets/alarm-clock-20.xpm"
-#include "assets/alarm-clock-32.xpm"
 
 namespace lumetick {
 
@@ -49,10 +47,7 @@ Form1::Form1(Platform& platform, AppState& state, QWidget* parent)
       p_(platform), s_(state), CommonDialog1(platform.dialogs.create(this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(kTitle));
-    QIcon icon;
-    icon.addPixmap(QPixmap(alarm_clock_32));
-    icon.addPixmap(QPixmap(alarm_clock_16));
-    setWindowIcon(icon);
+    setWindowIcon(pictureIcon(Picture::AlarmClock));
 
     CreateControls();
     CreateMenus();
@@ -95,7 +90,7 @@ void Form1::CreateControls() {
 
     Picture1 = new ClickLabel(surface);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setPixmap(QPixmap(alarm_clock_20));
+    Picture1->setPixmap(picturePixmap(Picture::AlarmClock, 20, Picture1->devicePixelRatioF()));
     place(Picture1, 1440, 0, 300, 300);
     Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Picture1->setToolTip(QString::fromLatin1(kStartTip));

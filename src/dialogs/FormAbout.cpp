@@ -1,6 +1,7 @@
 #include "dialogs/FormAbout.h"
 
 #include "app/Form1.h"
+#include "app/Pictures.h"
 #include "platform/Twips.h"
 
 #include <QCloseEvent>
@@ -9,9 +10,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "assets/globe-16.xpm"
-#include "assets/globe-32.xpm"
-#include "assets/wall-clock-32.xpm"
 
 namespace lumetick {
 
@@ -28,10 +26,10 @@ QLabel* label(const QString& text, const char* name, QWidget* parent) {
     return l;
 }
 
-QLabel* picture(const char* const* xpm, const char* name, QWidget* parent) {
+QLabel* picture(Picture drawing, const char* name, QWidget* parent) {
     auto* l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
-    l->setPixmap(QPixmap(xpm));
+    l->setPixmap(picturePixmap(drawing, 32, l->devicePixelRatioF()));
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return l;
 }
@@ -42,16 +40,13 @@ FormAbout::FormAbout(Form1& form) : FixedDialog(&form), form_(form) {
     setWindowTitle(QStringLiteral("About Lumetick"));
     // "&OK" only hides the box, which stays loaded until it is closed; see
     // closeEvent.
-    QIcon icon;
-    icon.addPixmap(QPixmap(globe_32));
-    icon.addPixmap(QPixmap(globe_16));
-    setWindowIcon(icon);
+    setWindowIcon(pictureIcon(Picture::Globe));
 
     clientArea = new QWidget(this);
     clientArea->setObjectName(QStringLiteral("clientArea"));
     const double d = screenDpi(this);
 
-    Image1 = picture(wall_clock_32, "Image1", clientArea);
+    Image1 = picture(Picture::WallClock, "Image1", clientArea);
     placeTwips(Image1, 960, 120, 480, 480, d);
 
     Label1 = label(QStringLiteral("Lumetick"), "Label1", clientArea);
@@ -62,7 +57,7 @@ FormAbout::FormAbout(Form1& form) : FixedDialog(&form), form_(form) {
     lblVersion = label(QStringLiteral("Version 1.22"), "lblVersion", clientArea);
     placeTwips(lblVersion, 840, 720, 1455, 255, d);
 
-    Image2 = picture(globe_32, "Image2", clientArea);
+    Image2 = picture(Picture::Globe, "Image2", clientArea);
     placeTwips(Image2, 120, 1080, 480, 480, d);
 
     Label2 = label(QString::fromUtf8(kAboutText), "Label2", clientArea);

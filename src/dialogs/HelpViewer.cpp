@@ -1,6 +1,7 @@
 #include "dialogs/HelpViewer.h"
 
 #include "platform/PictureFile.h"
+#include "app/Pictures.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -11,8 +12,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "assets/help-bubble-16.xpm"
-#include "assets/help-bubble-32.xpm"
 
 namespace lumetick {
 
@@ -77,10 +76,7 @@ HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window) {
     setObjectName(QStringLiteral("HelpViewer"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(kTitle);
-    QIcon icon;
-    icon.addPixmap(QPixmap(help_bubble_32));
-    icon.addPixmap(QPixmap(help_bubble_16));
-    setWindowIcon(icon);
+    setWindowIcon(pictureIcon(Picture::HelpBubble));
 
     browser_ = new GuideBrowser(this);
     browser_->setObjectName(QStringLiteral("helpBrowser"));

@@ -2,20 +2,20 @@
 
 #include "alerts/PlayAlarmSound.h"
 #include "app/Form1.h"
+#include "app/Pictures.h"
 #include "platform/CommonDialog.h"
 #include "platform/Colors.h"
 #include "platform/ProgramFolder.h"
 #include "settings/SettingsSequences.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include "assets/stopwatch-16.xpm"
-#include "assets/stopwatch-32.xpm"
 
 namespace lumetick {
 
@@ -39,6 +39,21 @@ const AlarmTexts& textsFor(frmAlarmOpts::Alarm which) {
     return which == frmAlarmOpts::IDAlarmKind ? id : wwv;
 }
 
+// Where the chooser for an alarm opens: in the folder of the alarm's current
+// sound, where the user keeps sounds like it, and in the home folder while the
+// alarm plays the default sound (which lies among the program's own files,
+// no place for the user's) or a sound whose folder is gone. A bare name is
+// found in the program's folder, as the sound is played from there.
+QString chooserFolder(const QString& alarm) {
+    const QDir program(programFolder());
+    if (alarm.isEmpty())
+        return QDir::homePath();
+    const QDir folder = QFileInfo(program.absoluteFilePath(alarm)).absoluteDir();
+    if (!folder.exists() || folder == program)
+        return QDir::homePath();
+    return folder.absolutePath();
+}
+
 QLabel* blueLabel(const QString& text, const char* name, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
@@ -58,10 +73,7 @@ frmAlarmOpts::frmAlarmOpts(Form1& form)
     // say, until it is closed. Deleting it on close would also delete it
     // when its modal loop returns after a hide, before its close handling
     // could save the alarm files; closeEvent deletes it instead.
-    QIcon icon;
-    icon.addPixmap(QPixmap(stopwatch_32));
-    icon.addPixmap(QPixmap(stopwatch_16));
-    setWindowIcon(icon);
+    setWindowIcon(pictureIcon(Picture::Stopwatch));
 
     CreateControls();
     CreateMenus();
@@ -164,6 +176,7 @@ void frmAlarmOpts::ChooseAlarmFile(Alarm which) {
     QLabel* label = which == IDAlarmKind ? lblID : lblWWV;
     makeProgramFolderCurrent();
     CommonDialog1->Filter = kWavFilter;
+    CommonDialog1->InitDir = chooserFolder(form_.state().*t.variable);
     // A cancelled chooser changes nothing: the alarm keeps its sound and the
     // label keeps telling whether a file was chosen.
     if (!CommonDialog1->ShowOpen())

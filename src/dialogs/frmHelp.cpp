@@ -1,6 +1,7 @@
 #include "dialogs/frmHelp.h"
 
 #include "app/Form1.h"
+#include "app/Pictures.h"
 #include "dialogs/ReadMeText.h"
 #include "platform/Colors.h"
 #include "platform/ProgramFolder.h"
@@ -10,8 +11,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "assets/help-bubble-16.xpm"
-#include "assets/help-bubble-32.xpm"
 
 namespace lumetick {
 
@@ -19,10 +18,7 @@ frmHelp::frmHelp(Form1& form) : FixedDialog(&form), form_(form) {
     setObjectName(QStringLiteral("frmHelp"));
     setWindowTitle(QStringLiteral("Lumetick ReadMe.txt"));
     setAttribute(Qt::WA_DeleteOnClose);
-    QIcon icon;
-    icon.addPixmap(QPixmap(help_bubble_32));
-    icon.addPixmap(QPixmap(help_bubble_16));
-    setWindowIcon(icon);
+    setWindowIcon(pictureIcon(Picture::HelpBubble));
 
     clientArea = new QWidget(this);
     clientArea->setObjectName(QStringLiteral("clientArea"));

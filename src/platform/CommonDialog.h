@@ -19,6 +19,8 @@ public:
     OleColor Color = 0;
     QString Filter;
     QString FileName;
+    // The folder the open-file dialog starts in; empty: the current folder.
+    QString InitDir;
     bool CancelError = false;
     int HelpCommand = 0;
     QString HelpFile;

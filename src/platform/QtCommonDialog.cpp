@@ -41,7 +41,7 @@ public:
     bool ShowOpen() override {
         const bool owned = owner_;
         QPointer<QWidget> guard(owner_);
-        const QString name = QFileDialog::getOpenFileName(owner_, QString(), QDir::currentPath(), qtFilter(Filter));
+        const QString name = QFileDialog::getOpenFileName(owner_, QString(), InitDir.isEmpty() ? QDir::currentPath() : InitDir, qtFilter(Filter));
         if (owned && !guard)
             return false;
         if (name.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "app/ClickLabel.h"
 #include "app/Form1.h"
+#include "app/Pictures.h"
 #include "platform/Clock.h"
 #include "platform/Colors.h"
 #include "platform/Twips.h"
@@ -18,8 +19,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-#include "assets/globe-16.xpm"
-#include "assets/globe-32.xpm"
 
 namespace lumetick {
 
@@ -60,10 +59,7 @@ frmTZone::frmTZone(Form1& form)
       form_(form) {
     setObjectName(QStringLiteral("frmTZone"));
     setWindowTitle(QString::fromLatin1(kTitle));
-    QIcon icon;
-    icon.addPixmap(QPixmap(globe_32));
-    icon.addPixmap(QPixmap(globe_16));
-    setWindowIcon(icon);
+    setWindowIcon(pictureIcon(Picture::Globe));
 
     const double d = form.dpi();
     auto px = [d](int twips) { return twipsToPixels(twips, d); };

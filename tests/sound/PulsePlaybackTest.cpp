@@ -95,11 +95,28 @@ std::string describe(const Alignment& a, const GeneratedWav& wav, std::size_t re
     return out.str();
 }
 
+// Why the private PulseAudio server cannot run on this machine, or empty
+// when it can. A desktop whose sound server is PipeWire speaks the protocol
+// through pipewire-pulse, but that serves the user's session: these tests
+// start no private instance of it, and installing pulseaudio beside it would
+// compete with the desktop's sound.
+std::string pulseMissing() {
+    if (PulseServer::executable().isEmpty()) {
+        if (!QStandardPaths::findExecutable("pipewire-pulse").isEmpty())
+            return "pulseaudio is not installed: this machine's PulseAudio server is pipewire-pulse, which these "
+                   "tests do not start privately";
+        return "pulseaudio is not installed (scripts/install-deps test installs it)";
+    }
+    if (QStandardPaths::findExecutable("parec").isEmpty())
+        return "parec is not installed (package pulseaudio-utils)";
+    return {};
+}
+
 class SoundPulse : public ::testing::TestWithParam<PulseCase> {
 protected:
     void SetUp() override {
-        if (PulseServer::executable().isEmpty() || QStandardPaths::findExecutable("parec").isEmpty())
-            GTEST_SKIP() << "PulseAudio (pulseaudio, parec) is not installed";
+        if (const std::string why = pulseMissing(); !why.empty())
+            GTEST_SKIP() << why;
         if (!useAudioDriver("pulseaudio"))
             GTEST_SKIP() << "SDL audio already runs on another driver: run this test in a process of its own";
         ASSERT_TRUE(dir_.isValid());

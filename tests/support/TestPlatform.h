@@ -94,8 +94,9 @@ struct DialogAnswer {
 
 class ScriptedCommonDialog final : public CommonDialog {
 public:
-    explicit ScriptedCommonDialog(std::deque<DialogAnswer>& answers, std::vector<QString>& log)
-        : answers_(answers), log_(log) {}
+    ScriptedCommonDialog(std::deque<DialogAnswer>& answers, std::vector<QString>& log,
+                         std::vector<QString>& openFolders)
+        : answers_(answers), log_(log), openFolders_(openFolders) {}
     bool ShowColor() override {
         log_.push_back(QStringLiteral("color"));
         const DialogAnswer a = next();
@@ -105,6 +106,7 @@ public:
     }
     bool ShowOpen() override {
         log_.push_back(QStringLiteral("open:") + Filter);
+        openFolders_.push_back(InitDir);
         const DialogAnswer a = next();
         if (a.chosen)
             FileName = a.fileName;
@@ -125,13 +127,16 @@ private:
     }
     std::deque<DialogAnswer>& answers_;
     std::vector<QString>& log_;
+    std::vector<QString>& openFolders_;
 };
 
 class ScriptedDialogFactory final : public CommonDialogFactory {
 public:
-    CommonDialog* create(QWidget*) override { return new ScriptedCommonDialog(answers, log); }
+    CommonDialog* create(QWidget*) override { return new ScriptedCommonDialog(answers, log, openFolders); }
     std::deque<DialogAnswer> answers;
     std::vector<QString> log;
+    // The starting folder (InitDir) of each open-file dialog, in order.
+    std::vector<QString> openFolders;
 };
 
 // showModal runs the window through the real modal path (QDialog::exec, or

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFrame>
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -73,7 +75,9 @@ void expectFixedDialogFrame(QWidget* w) {
     EXPECT_FALSE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_EQ(w->windowIcon().availableSizes(), (QList<QSize>{QSize(32, 32), QSize(16, 16)}));
+    EXPECT_EQ(w->windowIcon().availableSizes(),
+              (QList<QSize>{QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48), QSize(64, 64)}))
+        << "16 and 32 pixels, each also drawn at 1.5 and 2 times for scaled screens";
     for (QPushButton* b : w->findChildren<QPushButton*>()) {
         SCOPED_TRACE(b->objectName().toStdString());
         EXPECT_FALSE(b->autoDefault());
@@ -216,6 +220,53 @@ TEST(AlarmOptions, CancelKeepsThePathAndTheLabel) {
         EXPECT_EQ(d.lblID->text(), kIdSelected);
     });
     EXPECT_EQ(h.dialogs.log.size(), 3u);
+}
+
+// The chooser opens where the alarm's current sound lies, and in the home
+// folder for the default sound (among the program's own files) or a sound
+// whose folder is gone.
+TEST(AlarmOptions, ChooserOpensInTheFolderOfTheCurrentSound) {
+    QTemporaryDir user;
+    ASSERT_TRUE(user.isValid());
+    const QString sounds = QDir(user.path()).absoluteFilePath(QStringLiteral("sounds"));
+    ASSERT_TRUE(QDir().mkpath(sounds));
+    QFile(sounds + QStringLiteral("/beep.wav")).open(QIODevice::WriteOnly);
+    struct Case {
+        const char* name;
+        QString alarm;
+        QString folder;
+    };
+    const Case cases[] = {
+        {"the default sound", QStringLiteral("default.wav"), QDir::homePath()},
+        {"a bare name in the program's folder", QStringLiteral("other.wav"), QDir::homePath()},
+        {"a sound in the user's folder", sounds + QStringLiteral("/beep.wav"), sounds},
+        {"a missing sound in an existing folder", sounds + QStringLiteral("/gone.wav"), sounds},
+        {"a sound whose folder is gone", user.path() + QStringLiteral("/gone/beep.wav"), QDir::homePath()},
+        {"no sound at all", QString(), QDir::homePath()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.startWithZone();
+        h.state.IDAlarm = c.alarm;
+        h.state.WWVAlarm = c.alarm;
+        alarmSettings(h, [](frmAlarmOpts& d) {
+            QTest::mouseClick(d.cmdSelectID, Qt::LeftButton);
+            d.mnuItemWWV->trigger();
+        });
+        EXPECT_EQ(h.dialogs.openFolders, (std::vector<QString>{c.folder, c.folder}));
+    }
+
+    // Once a sound is chosen, the next chooser for that alarm opens beside it.
+    Harness h;
+    h.startWithZone();
+    h.dialogs.answers = {chosen(sounds + QStringLiteral("/beep.wav"))};
+    alarmSettings(h, [](frmAlarmOpts& d) {
+        QTest::mouseClick(d.cmdSelectID, Qt::LeftButton);
+        QTest::mouseClick(d.cmdSelectID, Qt::LeftButton);
+        QTest::mouseClick(d.cmdSelectWWV, Qt::LeftButton);
+    });
+    EXPECT_EQ(h.dialogs.openFolders, (std::vector<QString>{QDir::homePath(), sounds, QDir::homePath()}));
 }
 
 // The ways out of the dialog and what the next "Alarm Settings" shows.
@@ -557,5 +608,24 @@ TEST(CommonDialog, FileDialogStartsInTheCurrentFolderWithTheFilter) {
     whenModalOpens<QFileDialog>([](QFileDialog* d) { static_cast<QDialog*>(d)->reject(); });
     EXPECT_FALSE(cd->ShowOpen());
     EXPECT_EQ(cd->FileName, dir.filePath(QStringLiteral("beep.wav")));
+    QDir::setCurrent(oldCurrent);
+}
+
+TEST(CommonDialog, FileDialogStartsInTheFolderSetAsInitDir) {
+    QTemporaryDir current, init;
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(current.path());
+    QWidget owner;
+    QtCommonDialogFactory factory;
+    std::unique_ptr<CommonDialog> cd(factory.create(&owner));
+    cd->Filter = kWavFilter;
+    cd->InitDir = init.path();
+    QString startFolder;
+    whenModalOpens<QFileDialog>([&](QFileDialog* d) {
+        startFolder = d->directory().absolutePath();
+        static_cast<QDialog*>(d)->reject();
+    });
+    EXPECT_FALSE(cd->ShowOpen());
+    EXPECT_EQ(startFolder, QDir(init.path()).absolutePath());
     QDir::setCurrent(oldCurrent);
 }

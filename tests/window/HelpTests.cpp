@@ -122,7 +122,9 @@ TEST(ReadMeViewer, WindowLayoutAndNonModalShowing) {
     EXPECT_EQ(v->minimumSize(), v->maximumSize());
     EXPECT_EQ(v->pos(), QPoint(px(4905), px(3420)));
     EXPECT_FALSE(v->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    EXPECT_EQ(v->windowIcon().availableSizes(), (QList<QSize>{QSize(32, 32), QSize(16, 16)}));
+    EXPECT_EQ(v->windowIcon().availableSizes(),
+              (QList<QSize>{QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48), QSize(64, 64)}))
+        << "16 and 32 pixels, each also drawn at 1.5 and 2 times for scaled screens";
     EXPECT_EQ(v->txtHelp->geometry(), QRect(px(120), px(120), px(6015), px(2895)));
     EXPECT_EQ(v->cmdOK->geometry(), QRect(px(2640), px(3240), px(855), px(375)));
     EXPECT_EQ(v->cmdOK->text(), QStringLiteral("OK"));
@@ -388,6 +390,21 @@ TEST(ShippedFiles, TheGuideCoversEveryMenuCommandAndItsLinksResolve) {
                                "$XDG_CONFIG_HOME/Lumetick/Lumetick.ini", "Testing ID Alarm!", "default.wav",
                                "Station ID Reminder", "WWV Announcement"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(needle))) << needle;
+
+    // The guide's examples of the minimized title read as the program's own
+    // title does: the UTC clock as hours and minutes, then " Zulu".
+    h.runFor(1000);
+    f.setWindowState(Qt::WindowMinimized);
+    const QString shown = f.windowTitle();
+    const QRegularExpression titleForm(QStringLiteral("^\\d\\d:\\d\\d Zulu$"));
+    ASSERT_TRUE(titleForm.match(shown).hasMatch()) << shown.toStdString();
+    int examples = 0;
+    for (const auto& m : QRegularExpression(QStringLiteral("[0-9:]+ Zulu")).globalMatch(text)) {
+        ++examples;
+        EXPECT_TRUE(titleForm.match(m.captured(0)).hasMatch())
+            << "the guide shows \"" << m.captured(0).toStdString() << "\", the program \"" << shown.toStdString() << '"';
+    }
+    EXPECT_GE(examples, 1);
 
     // Every link is to a place in the guide, and every place exists.
     QStringList anchors;

@@ -59,7 +59,10 @@ TEST(MainWindow, ControlsHaveTheirPlacesTextsAndLooks) {
     EXPECT_EQ(f.Picture1->toolTip(), tip);
     EXPECT_EQ(f.lblIDStatus->toolTip(), tip);
     EXPECT_FALSE(f.windowIcon().isNull());
-    EXPECT_EQ(f.windowIcon().availableSizes(), (QList<QSize>{QSize(32, 32), QSize(16, 16)}));
+    EXPECT_EQ(f.windowIcon().availableSizes(),
+              (QList<QSize>{QSize(16, 16), QSize(20, 20), QSize(24, 24), QSize(30, 30), QSize(32, 32), QSize(40, 40),
+                            QSize(48, 48), QSize(64, 64), QSize(128, 128)}))
+        << "every drawing of the alarm clock, for the window, the task bar and scaled screens";
     EXPECT_FALSE(f.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(f.windowFlags() & Qt::WindowMinimizeButtonHint);
 }

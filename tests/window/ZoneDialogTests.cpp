@@ -78,7 +78,9 @@ TEST(ZoneDialog, LooksAsDesigned) {
     EXPECT_EQ(d.geometry(), twipsRect(6075, 3795, 3015, 1680));
     EXPECT_EQ(d.minimumSize(), d.maximumSize());
     EXPECT_EQ(d.minimumSize(), twipsRect(0, 0, 3015, 1680).size());
-    EXPECT_EQ(d.windowIcon().availableSizes(), (QList<QSize>{QSize(32, 32), QSize(16, 16)}));
+    EXPECT_EQ(d.windowIcon().availableSizes(),
+              (QList<QSize>{QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48), QSize(64, 64)}))
+        << "16 and 32 pixels, each also drawn at 1.5 and 2 times for scaled screens";
     EXPECT_NE(d.windowIcon().cacheKey(), f.windowIcon().cacheKey());
 
     EXPECT_EQ(d.Combo1->objectName(), QStringLiteral("Combo1"));
