@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How late each new second appears on screen, in the local clock of the real
 // main window and in the bare window's clock beside it, measured inside one
-// process on the X display: the real Form1 with the program's real platform
+// process on the X display: the real MainWindow with the program's real platform
 // (system clock, Qt timers, INI settings, the Qt dialogs and window system)
 // and only the sound silenced, and the bare window with its plain 500 ms
 // timer.
@@ -14,19 +14,15 @@
 // Prints one line per window: name n=... p50=... p99=... max=... (ms).
 #include "BareWindow.h"
 
-#include "app/AppState.h"
-#include "app/ClickLabel.h"
-#include "app/Form1.h"
-#include "platform/Clock.h"
-#include "platform/QtCommonDialog.h"
-#include "platform/QtTimer.h"
-#include "platform/SettingsStore.h"
-#include "platform/SoundPlayer.h"
-#include "platform/WindowSystem.h"
+#include "core/ClockModel.h"
+#include "core/SoundPlayer.h"
+#include "ui/DesktopPlatform.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QEvent>
+#include <QLabel>
 #include <QTextStream>
 
 #include <algorithm>
@@ -98,18 +94,12 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     const int seconds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 60;
 
-    SystemClock clock;
-    QtTimerFactory timers;
-    IniSettingsStore settings;
     SilentSoundPlayer sound;
-    QtCommonDialogFactory dialogs;
-    QtWindowSystem windows;
-    Platform platform{clock, timers, settings, sound, dialogs, windows};
-    AppState state;
-
-    Form1 form(platform, state);
-    SecondWatcher formWatcher(form.lblLocalTime, QStringLiteral("lumetick"));
-    form.Load();
+    DesktopPlatform desktop(&sound);
+    ClockModel model(desktop.clock(), desktop.timers(), sound);
+    MainWindow form(desktop.platform(), model);
+    SecondWatcher formWatcher(form.findChild<QLabel*>(QStringLiteral("lblLocalTime")), QStringLiteral("lumetick"));
+    form.start();
     if (form.hasEnded())
         return 1;
 

@@ -17,7 +17,7 @@
 #include "PulseServer.h"
 #include "SoundTestSupport.h"
 
-#include "alerts/SdlSoundPlayer.h"
+#include "core/SdlSoundPlayer.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -84,7 +84,7 @@ QByteArray loudWav() {
 class Recorder {
 public:
     struct Block {
-        double arrived;   // seconds since the origin
+        double arrived;     // seconds since the origin
         long long endFrame; // frames recorded up to the end of this block
     };
 
@@ -103,8 +103,8 @@ public:
         const std::string device = std::string("--device=") + PulseServer::kSink + ".monitor";
         const std::string rate = "--rate=" + std::to_string(kRate);
         const std::string channels = "--channels=" + std::to_string(kChannels);
-        const char* argv[] = {"parec", device.c_str(), "--format=s16le", rate.c_str(), channels.c_str(),
-                              "--latency-msec=5", "--raw", nullptr};
+        const char* argv[] = {"parec",          device.c_str(),     "--format=s16le", rate.c_str(),
+                              channels.c_str(), "--latency-msec=5", "--raw",          nullptr};
         const int rc = posix_spawnp(&pid_, "parec", &actions, nullptr, const_cast<char**>(argv), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
@@ -251,7 +251,9 @@ int main(int argc, char** argv) {
     std::printf("first ms=%.1f\n", latencies.front());
     std::vector<double> warm(latencies.begin() + 1, latencies.end());
     std::sort(warm.begin(), warm.end());
-    auto pct = [&](double p) { return warm[std::min(warm.size() - 1, std::size_t(std::ceil(p / 100 * warm.size())) - 1)]; };
+    auto pct = [&](double p) {
+        return warm[std::min(warm.size() - 1, std::size_t(std::ceil(p / 100 * warm.size())) - 1)];
+    };
     std::printf("warm n=%zu min=%.1f p50=%.1f p90=%.1f max=%.1f\n", warm.size(), warm.front(), pct(50), pct(90),
                 warm.back());
     return 0;

@@ -1,13 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lumetick: a clock-and-alarm utility for amateur-radio operators.
-#include "alerts/SdlSoundPlayer.h"
-#include "app/AppState.h"
-#include "app/Form1.h"
-#include "platform/Clock.h"
-#include "platform/QtCommonDialog.h"
-#include "platform/QtTimer.h"
-#include "platform/SettingsStore.h"
-#include "platform/TerminationSignals.h"
-#include "platform/WindowSystem.h"
+#include "core/ClockModel.h"
+#include "core/TerminationSignals.h"
+#include "ui/DesktopPlatform.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 
@@ -17,7 +13,7 @@
 
 namespace {
 
-using lumetick::Form1;
+using lumetick::MainWindow;
 
 // The display the window system was asked for, as Qt names it when it
 // cannot connect ("could not connect to display NAME"), else as the
@@ -42,8 +38,8 @@ void startupMessages(QtMsgType type, const QMessageLogContext& context, const QS
         g_displayTried = text.mid(kConnectFailed.size()).trimmed().toLocal8Bit();
         return;
     }
-    const bool platformFailure = category.startsWith(QLatin1String("qt.qpa"))
-                                 || text.contains(QLatin1String("platform plugin"));
+    const bool platformFailure =
+        category.startsWith(QLatin1String("qt.qpa")) || text.contains(QLatin1String("platform plugin"));
     if (type == QtFatalMsg && platformFailure) {
         const QByteArray name = g_displayTried.isEmpty() ? displayInEnvironment() : g_displayTried;
         if (name.isEmpty())
@@ -61,18 +57,22 @@ void startupMessages(QtMsgType type, const QMessageLogContext& context, const QS
 }
 
 // The open main window, for a process ended from under it.
-Form1* g_openForm = nullptr;
+MainWindow* g_openWindow = nullptr;
 
 // Qt ends the process with exit(1) when the connection to the display
 // breaks (the X server has gone, a remote session dropped). The settings
 // are saved first, as the close sequence would; nothing here touches the
 // display.
 void saveOnExitFromUnder() {
-    if (g_openForm != nullptr)
-        g_openForm->SaveBeforeForcedExit();
+    if (g_openWindow != nullptr)
+        g_openWindow->saveBeforeForcedExit();
 }
 
 } // namespace
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 int main(int argc, char** argv) {
     using namespace lumetick;
@@ -87,30 +87,24 @@ int main(int argc, char** argv) {
     // The program ends only through the main window's close or Exit.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    SystemClock clock;
-    QtTimerFactory timers;
-    IniSettingsStore settings;
-    SdlSoundPlayer sound;
-    QtCommonDialogFactory dialogs;
-    QtWindowSystem windows;
-    Platform platform{clock, timers, settings, sound, dialogs, windows};
-    AppState state;
-
-    Form1 form(platform, state);
+    DesktopPlatform desktop;
+    ClockModel model(desktop.clock(), desktop.timers(), desktop.sound());
+    MainWindow window(desktop.platform(), model);
     // The system closing the program (shutdown, end of the session, a
     // terminal closing) runs the same close sequence as the close box, so
     // the settings are kept.
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &form, [&form] { form.close(); });
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form, [&form] { form.close(); });
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, [&window] { window.close(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.close(); });
 
-    form.Load();
-    if (form.hasEnded())
+    window.start();
+    if (window.hasEnded())
         return 0;
 
-    g_openForm = &form;
+    g_openWindow = &window;
     std::atexit(saveOnExitFromUnder);
     // Past this point the window is gone; the handler must not reach it.
-    const std::unique_ptr<Form1*, void (*)(Form1**)> forget(&g_openForm, [](Form1** f) { *f = nullptr; });
+    const std::unique_ptr<MainWindow*, void (*)(MainWindow**)> forget(&g_openWindow,
+                                                                      [](MainWindow** w) { *w = nullptr; });
     return app.exec();
 }

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A sound chosen in the real "Alarm Options" window (through the real file
 # dialog) and confirmed with "&OK" is kept: the window stays loaded while
 # hidden, and File > Exit (F8) in the main window closes it, which saves the

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # F6 in the real main window opens the "Alarm Options" window, modal, over
 # the main window; closing it by its close box saves the two alarm files.
 . "$(dirname "$0")/lib.sh"

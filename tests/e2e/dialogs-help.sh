@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # F1 opens the help viewer showing the guide beside the real main window; F1
 # again brings the same viewer forward. A copy of the program without the
 # guide beside it reports the missing file in the viewer.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The X server going away under the running program (a dropped remote
 # session) ends it, as Qt does, with status 1; the settings changed in the
 # session are saved first.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A first start places the window's client area (not its frame) at 855, 1125
 # twips from the screen's top-left corner. Closing stores the frame's corner,
 # and the next start puts the frame back there, so the client area comes back

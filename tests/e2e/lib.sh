@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers for the end-to-end tests of the real binary. Sourced by each test,
 # which runs under scripts/with-x11 (a private Xvfb display with openbox).
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under a window manager: its title, the minimized title,
 # the compact view by F7 and back by a click, and closing through the
 # window manager.

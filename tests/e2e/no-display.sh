@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Started without a display it can reach, the program says which display it
 # tried in one line and ends with status 1 (no abort, no core dump).
 BIN=$1

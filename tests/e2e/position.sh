@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A saved position comes back exactly: three starts and closes through the
 # window manager leave the stored position as it was.
 . "$(dirname "$0")/lib.sh"

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # F5 starts the station ID reminder in the real program: the title counts
 # down from "( 10 ) Lumetick"; F5 again stops it and the title returns.
 . "$(dirname "$0")/lib.sh"

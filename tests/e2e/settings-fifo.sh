@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A named pipe in place of the settings file: the program starts as on a
 # first start without opening it, says so once on standard error, and
 # SIGTERM still ends it at once, leaving the pipe as it was.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The system ending the program (SIGTERM at shutdown, SIGHUP when its
 # terminal goes, SIGINT) runs the close sequence: the settings are written
 # and the program ends.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The silent screen alarm meets a window manager that answers late, as under
 # heavy load: the window manager is paused from just before the flash until
 # well after it, so it takes all of the flash's state requests at once and

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The silent screen alarm under a real window manager: at hh:16:59 with the
 # announcement's sound off, the window runs through its states (the title
 # shows the UTC form while it is minimized) and ends as it began, normal and

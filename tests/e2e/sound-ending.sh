@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A request to end the program while a long alarm sound plays stops the
 # sound at once and runs the close sequence: SIGTERM (as at logout or
 # shutdown), a storm of a thousand of them, the close box, and File > Exit by

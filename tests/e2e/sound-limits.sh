@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What one alarm sound may cost is bounded: a 2 GiB WAV whose header and
 # size agree (a sparse file) and a 244-byte WAV that claims a rate of 2 Hz
 # are refused with one line on standard error naming the file and the limit;

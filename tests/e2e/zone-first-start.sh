@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program's first start with no settings file: the main window
 # appears and the zone dialog opens over it, modally. The dialog's close box
 # (through the window manager) hides it without a choice; the zone picked

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program started with a stored zone at a known wall-clock time:
 # the minimized title shows that zone's UTC time, and closing the minimized
 # window through the window manager (as a task bar does) saves the settings,

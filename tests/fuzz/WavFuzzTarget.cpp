@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer entry over the sound player's whole path: every input is written
 // to a file and handed to SdlSoundPlayer::play(), which checks its chunks,
 // decodes it with SDL, opens a device in its format, queues it and waits for
@@ -8,7 +9,7 @@
 // Audio goes to SDL's disk driver with no pacing, so a sound drains as fast
 // as the machine converts it rather than in real time.
 
-#include "alerts/SdlSoundPlayer.h"
+#include "core/SdlSoundPlayer.h"
 
 #include <QFile>
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the WAV fuzzer's seed corpus into the folder given: a short take of
 // every sound the playback tests use (each encoding SDL decodes, 8 to 96 kHz,
 // one to eight channels, plain and extensible headers) and every broken file
@@ -20,18 +21,9 @@ namespace {
 constexpr double kSeedSeconds = 0.03;
 
 constexpr BrokenWav kBroken[] = {
-    BrokenWav::Empty,
-    BrokenWav::Text,
-    BrokenWav::TruncatedHeader,
-    BrokenWav::TruncatedData,
-    BrokenWav::ZeroChannels,
-    BrokenWav::ZeroRate,
-    BrokenWav::NoSamples,
-    BrokenWav::Claims2GB,
-    BrokenWav::Float64,
-    BrokenWav::Gsm,
-    BrokenWav::UnknownFormatTag,
-    BrokenWav::MissingDataChunk,
+    BrokenWav::Empty,        BrokenWav::Text,     BrokenWav::TruncatedHeader,  BrokenWav::TruncatedData,
+    BrokenWav::ZeroChannels, BrokenWav::ZeroRate, BrokenWav::NoSamples,        BrokenWav::Claims2GB,
+    BrokenWav::Float64,      BrokenWav::Gsm,      BrokenWav::UnknownFormatTag, BrokenWav::MissingDataChunk,
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fuzzes the sound player's load-and-play path with libFuzzer.
 #
 # Builds the fuzz target (SdlSoundPlayer.cpp with AddressSanitizer and
@@ -51,10 +52,10 @@ build() {
     mv "$target.new" "$target"
 }
 
-HEADERS="$ROOT/src/alerts/SdlSoundPlayer.h $ROOT/src/platform/SoundPlayer.h \
+HEADERS="$ROOT/src/core/SdlSoundPlayer.h $ROOT/src/core/SoundPlayer.h \
  $ROOT/tests/sound/WavWriter.h $ROOT/tests/sound/SoundCases.h"
 build "$OUT/wav_fuzz" "-fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all" \
-    "$ROOT/tests/fuzz/WavFuzzTarget.cpp" "$ROOT/src/alerts/SdlSoundPlayer.cpp"
+    "$ROOT/tests/fuzz/WavFuzzTarget.cpp" "$ROOT/src/core/SdlSoundPlayer.cpp"
 build "$OUT/wav_seeds" "" "$ROOT/tests/fuzz/WavSeeds.cpp" "$ROOT/tests/sound/WavWriter.cpp"
 
 rm -rf "$OUT/wav-seeds" "$OUT/tmp"

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kill -9 at random moments while the store writes: the settings file is
 // never torn or emptied, and the temporary files of killed writers do not
 // pile up.
-#include "platform/SettingsStore.h"
+#include "core/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <csignal>
+#include <random>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
@@ -19,9 +20,9 @@
 using namespace lumetick;
 
 namespace {
-const char* const kKeys[] = {"IDAlarm",        "WWVAlarm",     "PositionTop",   "PositionLeft", "BackColor",
+const char* const kKeys[] = {"IDAlarm",        "WWVAlarm",        "PositionTop",  "PositionLeft",  "BackColor",
                              "LocalTimeColor", "LocalLabelColor", "UTCTimeColor", "UTCLabelColor", "TimeZone",
-                             "mnuItemSilent",  "mnuItemID",    "mnuItemWWV"};
+                             "mnuItemSilent",  "mnuItemID",       "mnuItemWWV"};
 
 // What a save point writes: the thirteen keys, each value tagged with the
 // generation so a reader can tell old from new.
@@ -29,7 +30,7 @@ const char* const kKeys[] = {"IDAlarm",        "WWVAlarm",     "PositionTop",   
     IniSettingsStore store;
     for (int round = 0;; ++round)
         for (const char* key : kKeys)
-            store.WriteSetting(QStringLiteral("Lumetick"), QStringLiteral("Options"), QString::fromLatin1(key),
+            store.writeSetting(QStringLiteral("Lumetick"), QStringLiteral("Options"), QString::fromLatin1(key),
                                QStringLiteral("%1-%2-%3").arg(QLatin1String(key)).arg(generation).arg(round));
 }
 } // namespace
@@ -42,7 +43,7 @@ TEST(KillDuringSave, TheFileIsNeverTornAndLeftoversDoNotPileUp) {
     {
         IniSettingsStore store;
         for (const char* key : kKeys)
-            ASSERT_TRUE(store.WriteSetting(QStringLiteral("Lumetick"), QStringLiteral("Options"),
+            ASSERT_TRUE(store.writeSetting(QStringLiteral("Lumetick"), QStringLiteral("Options"),
                                            QString::fromLatin1(key), QStringLiteral("%1-0-0").arg(QLatin1String(key))));
     }
     std::mt19937 rng(12345);
@@ -64,7 +65,8 @@ TEST(KillDuringSave, TheFileIsNeverTornAndLeftoversDoNotPileUp) {
         ASSERT_EQ(s.status(), QSettings::NoError) << "run " << run;
         for (const char* key : kKeys) {
             const QString v = s.value(QStringLiteral("Options/") + QLatin1String(key)).toString();
-            ASSERT_TRUE(v.startsWith(QLatin1String(key) + QLatin1Char('-'))) << "run " << run << " " << key << "=" << v.toStdString();
+            ASSERT_TRUE(v.startsWith(QLatin1String(key) + QLatin1Char('-')))
+                << "run " << run << " " << key << "=" << v.toStdString();
         }
         // Age what the killed writer left, as if a minute had passed; the
         // next writer removes it.
@@ -85,10 +87,9 @@ TEST(KillDuringSave, TheFileIsNeverTornAndLeftoversDoNotPileUp) {
         utime(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), &times);
     }
     IniSettingsStore store;
-    EXPECT_TRUE(store.WriteSetting(QStringLiteral("Lumetick"), QStringLiteral("Options"), QStringLiteral("TimeZone"),
+    EXPECT_TRUE(store.writeSetting(QStringLiteral("Lumetick"), QStringLiteral("Options"), QStringLiteral("TimeZone"),
                                    QStringLiteral("13")))
-        << QDir(folder).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString() << " lock: "
-        << [&] {
+        << QDir(folder).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString() << " lock: " << [&] {
                QFile f(ini + QStringLiteral(".lock"));
                return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("none");
            }();

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures and ReadMe.txt made of random bytes, cut short, huge or wrongly
 // named: the program never crashes, a picture that cannot be read leaves the
 // previous one, and the ReadMe viewer always opens with something to read.
 #include "support/TestPlatform.h"
 
-#include "dialogs/HelpViewer.h"
-#include "dialogs/ReadMeText.h"
-#include "dialogs/frmHelp.h"
+#include "core/ReadMeText.h"
+#include "ui/HelpViewer.h"
+#include "ui/ReadMeViewer.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -112,8 +113,8 @@ QByteArray blackPng(int side) {
     header += QByteArray(3, '\0');
     const QByteArray rows(qsizetype(side) * (1 + 3 * side), '\0');
     const QByteArray zlib = qCompress(rows, 1).mid(4); // without Qt's length prefix
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", zlib) +
-           pngChunk("IEND", {});
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", zlib)
+           + pngChunk("IEND", {});
 }
 
 // Watches a named pipe while the program works: a reader that opens it is
@@ -156,7 +157,7 @@ QString makePipe(const QString& path) {
 // and within a bounded size; anything else is refused and the picture stays.
 TEST(PictureLimits, OnlyBoundedRasterPicturesFromRegularFilesLoad) {
     Harness h;
-    Form1& f = h.startWithZone();
+    MainWindow& f = h.startWithZone();
     QImage good(12, 8, QImage::Format_RGB32);
     good.fill(Qt::darkGreen);
     const QString goodPath = h.dir.filePath(QStringLiteral("good.bmp"));
@@ -216,10 +217,10 @@ TEST(PictureLimits, OnlyBoundedRasterPicturesFromRegularFilesLoad) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         h.dialogs.answers.push_back({true, 0, goodPath});
-        f.mnuBackPicture->trigger();
+        action(f, "mnuBackPicture")->trigger();
         ASSERT_EQ(f.backgroundPicture().size(), QSize(12, 8));
         h.dialogs.answers.push_back({true, 0, c.make()});
-        f.mnuBackPicture->trigger();
+        action(f, "mnuBackPicture")->trigger();
         EXPECT_EQ(f.backgroundPicture().size(), c.loads.isEmpty() ? QSize(12, 8) : c.loads);
     }
 
@@ -227,7 +228,7 @@ TEST(PictureLimits, OnlyBoundedRasterPicturesFromRegularFilesLoad) {
     const QString pipe = makePipe(h.dir.filePath(QStringLiteral("pipe.bmp")));
     PipeWatch watch(pipe);
     h.dialogs.answers.push_back({true, 0, pipe});
-    f.mnuBackPicture->trigger();
+    action(f, "mnuBackPicture")->trigger();
     watch.stop();
     EXPECT_FALSE(watch.opened);
     EXPECT_EQ(f.backgroundPicture().size(), QSize(12, 8));
@@ -290,13 +291,8 @@ TEST(HelpLimits, PicturesComeOnlyFromRegularFilesInsideTheGuideFolder) {
         const char* src;
         bool loads;
     } cases[] = {
-        {"pic.png", true},
-        {"./sub/../pic.png", true},
-        {"../outside.png", false},
-        {"../secret.txt", false},
-        {"big.png", false},
-        {"pipe.png", false},
-        {"missing.png", false},
+        {"pic.png", true},  {"./sub/../pic.png", true}, {"../outside.png", false}, {"../secret.txt", false},
+        {"big.png", false}, {"pipe.png", false},        {"missing.png", false},
     };
     QByteArray body;
     for (const Case& c : cases)
@@ -312,8 +308,8 @@ TEST(HelpLimits, PicturesComeOnlyFromRegularFilesInsideTheGuideFolder) {
     watch.stop();
     EXPECT_FALSE(watch.opened) << "the pipe was opened";
     // A style sheet from outside is not read either.
-    EXPECT_TRUE(holdsNothing(v->browser()->loadResource(QTextDocument::StyleSheetResource,
-                                                        QUrl(QStringLiteral("../secret.txt")))));
+    EXPECT_TRUE(holdsNothing(
+        v->browser()->loadResource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("../secret.txt")))));
 }
 
 // Devices are never read: /dev/zero would never end.
@@ -332,13 +328,13 @@ TEST(HelpLimits, DevicesAreNeverRead) {
 
 TEST(PictureFuzz, UnreadablePicturesKeepThePreviousOne) {
     Harness h;
-    Form1& f = h.startWithZone();
+    MainWindow& f = h.startWithZone();
     QImage good(12, 8, QImage::Format_RGB32);
     good.fill(Qt::darkGreen);
     const QString goodPath = h.dir.path() + QStringLiteral("/good.bmp");
     good.save(goodPath, "BMP");
     h.dialogs.answers.push_back({true, 0, goodPath});
-    f.mnuBackPicture->trigger();
+    action(f, "mnuBackPicture")->trigger();
     ASSERT_EQ(f.backgroundPicture().size(), QSize(12, 8));
 
     std::mt19937 rng(7);
@@ -357,7 +353,10 @@ TEST(PictureFuzz, UnreadablePicturesKeepThePreviousOne) {
         {"BMP with negative size", "a.bmp", hugeBmpHeader(-5, -2147483647)},
     };
     for (int i = 0; i < 40; ++i)
-        cases.push_back({"random bytes", i % 3 == 0 ? "r.bmp" : i % 3 == 1 ? "r.jpg" : "r.gif",
+        cases.push_back({"random bytes",
+                         i % 3 == 0   ? "r.bmp"
+                         : i % 3 == 1 ? "r.jpg"
+                                      : "r.gif",
                          randomBytes(rng, 1 + int(rng() % 4096))});
     for (int i = 0; i < 20; ++i) { // a real picture with bytes flipped
         QByteArray b = encoded(good, i % 2 ? "BMP" : "PNG");
@@ -370,7 +369,7 @@ TEST(PictureFuzz, UnreadablePicturesKeepThePreviousOne) {
         const QString path = h.dir.path() + QLatin1Char('/') + QLatin1String(c.fileName);
         writeFile(path, c.bytes);
         h.dialogs.answers.push_back({true, 0, path});
-        f.mnuBackPicture->trigger();
+        action(f, "mnuBackPicture")->trigger();
         const QSize s = f.backgroundPicture().size();
         // Either the old picture stays or a damaged one still decoded, within
         // the reader's limit on memory.
@@ -383,7 +382,7 @@ TEST(PictureFuzz, UnreadablePicturesKeepThePreviousOne) {
     other.fill(Qt::red);
     other.save(png, "PNG");
     h.dialogs.answers.push_back({true, 0, png});
-    f.mnuBackPicture->trigger();
+    action(f, "mnuBackPicture")->trigger();
     EXPECT_EQ(f.backgroundPicture().size(), QSize(5, 6));
 }
 
@@ -406,11 +405,11 @@ TEST(ReadMeFuzz, RandomAndHugeFilesAlwaysOpenTheViewer) {
         SCOPED_TRACE(c.name);
         Harness h;
         writeFile(h.dir.path() + QStringLiteral("/ReadMe.txt"), c.bytes);
-        Form1& f = h.startWithZone();
-        f.mnuReadMe->trigger();
-        ASSERT_TRUE(f.readMeViewer);
-        EXPECT_TRUE(f.readMeViewer->isVisible());
-        const QString text = f.readMeViewer->txtHelp->toPlainText();
+        MainWindow& f = h.startWithZone();
+        action(f, "mnuReadMe")->trigger();
+        ASSERT_TRUE(f.findChild<ReadMeViewer*>());
+        EXPECT_TRUE(f.findChild<ReadMeViewer*>()->isVisible());
+        const QString text = named<QPlainTextEdit>(*f.findChild<ReadMeViewer*>(), "txtHelp")->toPlainText();
         if (c.wholeText)
             EXPECT_GE(text.size(), c.bytes.size() - c.bytes.count('\r') - c.bytes.count('\n'));
         else

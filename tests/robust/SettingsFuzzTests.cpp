@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random and mangled settings files: the program always starts, every value
 // it takes from the file is one the rules allow, and the next close writes a
 // clean file with all thirteen keys.
 #include "support/TestPlatform.h"
 
-#include "app/ClickLabel.h"
+#include "ui/ClickLabel.h"
 
 #include <QAction>
 #include <QFile>
@@ -23,10 +24,10 @@ const char* const kKeys[] = {"IDAlarm",        "WWVAlarm",        "PositionTop",
 // Builds a settings file from valid lines, near misses and junk.
 QByteArray randomFile(std::mt19937& rng) {
     auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
-    static const char* const values[] = {"True",     "false",     "0",   "-1",       "1e300",  "-2147483649",
-                                         "2147483648", "abc",     "",    "  12  ",   "0x80",   "-2147483633",
-                                         "255,255",  "C:\\a\\b.wav", "\"quoted\"", "11325", "10081", "-0.4",
-                                         "28",       "29",        "nan", "inf",      "\xff\xfe", "1.5e3"};
+    static const char* const values[] = {
+        "True",  "false",  "0",    "-1",          "1e300",   "-2147483649",  "2147483648", "abc",
+        "",      "  12  ", "0x80", "-2147483633", "255,255", "C:\\a\\b.wav", "\"quoted\"", "11325",
+        "10081", "-0.4",   "28",   "29",          "nan",     "inf",          "\xff\xfe",   "1.5e3"};
     QByteArray out;
     const int lines = pick(30);
     for (int i = 0; i < lines; ++i) {
@@ -60,16 +61,17 @@ TEST(SettingsFuzz, RandomFilesAlwaysStartWithAllowedValuesAndCloseCleanly) {
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(bytes);
         }
-        Form1& f = h.start();
-        EXPECT_GE(f.outerTopTwips(), 0);
-        EXPECT_LE(f.outerTopTwips(), 10080);
-        EXPECT_GE(f.outerLeftTwips(), 0);
-        EXPECT_LE(f.outerLeftTwips(), 11325);
-        for (OleColor c : {f.backColor(), f.lblLocalTime->foreColor(), f.lblLocal->foreColor(),
-                           f.lblUTCTime->foreColor(), f.lblUTC->foreColor()})
+        MainWindow& f = h.start();
+        EXPECT_GE(f.outerGeometry().top(), 0);
+        EXPECT_LE(f.outerGeometry().top(), 10080);
+        EXPECT_GE(f.outerGeometry().left(), 0);
+        EXPECT_LE(f.outerGeometry().left(), 11325);
+        for (OleColor c :
+             {h.model().appearance().color(Appearance::Part::Background), label(f, "lblLocalTime")->foreColor(),
+              label(f, "lblLocal")->foreColor(), label(f, "lblUTCTime")->foreColor(), label(f, "lblUTC")->foreColor()})
             EXPECT_TRUE(isValidOleColor(c)) << std::hex << c;
-        EXPECT_FALSE(h.state.IDAlarm.isEmpty());
-        EXPECT_FALSE(h.state.WWVAlarm.isEmpty());
+        EXPECT_FALSE(h.model().reminderSoundFile().isEmpty());
+        EXPECT_FALSE(h.model().announcementSoundFile().isEmpty());
         EXPECT_LE(h.windows.modalShown.size(), 1u);
         f.close();
         QSettings s(h.iniPath(), QSettings::IniFormat);
@@ -77,6 +79,6 @@ TEST(SettingsFuzz, RandomFilesAlwaysStartWithAllowedValuesAndCloseCleanly) {
         for (const char* key : kKeys)
             EXPECT_TRUE(s.contains(QStringLiteral("Options/") + QLatin1String(key))) << key;
         EXPECT_EQ(s.value(QStringLiteral("Options/mnuItemID")).toString(),
-                  f.mnuItemID->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+                  action(f, "mnuItemID")->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
     }
 }

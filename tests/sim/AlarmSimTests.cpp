@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole alarm scenarios on virtual time: the real main window, the manual
 // clock, the program's real timers run by the virtual scheduler, a sound that
 // holds the thread for its length and a flash that takes its time.
 #include "support/TestPlatform.h"
 
-#include "app/ClickLabel.h"
+#include "ui/ClickLabel.h"
 
 #include <QAction>
 #include <QEvent>
@@ -23,7 +24,7 @@ QDateTime at(int h, int m, int s, int ms = 0, int day = 12) {
 // window manager's animation does) and records the states and titles.
 class FlashRecorder : public QObject {
 public:
-    FlashRecorder(Form1& f, ManualClock& clock, int msPerChange) : f_(f), clock_(clock), ms_(msPerChange) {
+    FlashRecorder(MainWindow& f, ManualClock& clock, int msPerChange) : f_(f), clock_(clock), ms_(msPerChange) {
         f.installEventFilter(this);
     }
     bool eventFilter(QObject*, QEvent* e) override {
@@ -39,7 +40,7 @@ public:
     std::vector<QString> titles;
 
 private:
-    Form1& f_;
+    MainWindow& f_;
     ManualClock& clock_;
     int ms_;
 };
@@ -48,9 +49,9 @@ struct Sim {
     explicit Sim(const QDateTime& start) : h(start) {}
     // Reminder scenarios leave the hourly announcement's sound off so that
     // every sound heard is the reminder's.
-    Form1& begin(bool announcementSound = false) {
-        Form1& f = h.startWithZone(13);
-        f.mnuItemWWV->setChecked(announcementSound);
+    MainWindow& begin(bool announcementSound = false) {
+        MainWindow& f = h.startWithZone(13);
+        action(f, "mnuItemWWV")->setChecked(announcementSound);
         flash = std::make_unique<FlashRecorder>(f, h.clock, 90);
         return f;
     }
@@ -65,18 +66,19 @@ struct Sim {
 // The worked cycle: start at 10:00:45, sound of 2 s and flash, both ticked.
 TEST(ReminderSim, AFullCycleCountsDownAlarmsAtSecondOneAndRestarts) {
     Sim sim(at(10, 0, 0));
-    Form1& f = sim.begin();
+    MainWindow& f = sim.begin();
     sim.until(at(10, 0, 45));
-    f.mnuItemStartStop->trigger();
-    EXPECT_EQ(sim.h.state.IDStartTime, at(10, 0, 45));
-    EXPECT_EQ(f.lblIDStatus->text(), QStringLiteral("Stop QSO"));
-    EXPECT_TRUE(f.Picture1->hasBorder());
-    EXPECT_TRUE(f.lblIDStatus->hasBorder());
-    EXPECT_TRUE(f.mnuItemStartStop->isChecked());
-    EXPECT_EQ(sim.h.state.TitleText, QStringLiteral("Lumetick")) << "starting does not write TitleText";
+    action(f, "mnuItemStartStop")->trigger();
+    EXPECT_EQ(sim.h.model().reminder().startTime(), at(10, 0, 45));
+    EXPECT_EQ(label(f, "lblIDStatus")->text(), QStringLiteral("Stop QSO"));
+    EXPECT_TRUE(label(f, "Picture1")->hasBorder());
+    EXPECT_TRUE(label(f, "lblIDStatus")->hasBorder());
+    EXPECT_TRUE(action(f, "mnuItemStartStop")->isChecked());
+    EXPECT_EQ(sim.h.model().titleText(), QStringLiteral("Lumetick")) << "starting does not write TitleText";
 
     sim.until(at(10, 0, 45, 760));
-    EXPECT_EQ(sim.h.state.TitleText, QStringLiteral("( 10 ) Lumetick")) << "first tmrID tick, 750 ms after the start";
+    EXPECT_EQ(sim.h.model().titleText(), QStringLiteral("( 10 ) Lumetick"))
+        << "first tmrID tick, 750 ms after the start";
     sim.until(at(10, 0, 46, 10));
     EXPECT_EQ(sim.title(), QStringLiteral("( 10 ) Lumetick")) << "the next Timer1 tick shows it";
 
@@ -92,7 +94,7 @@ TEST(ReminderSim, AFullCycleCountsDownAlarmsAtSecondOneAndRestarts) {
 
     sim.until(at(10, 10, 2));
     ASSERT_EQ(sim.h.sound.played.size(), 1u);
-    EXPECT_EQ(sim.h.state.IDStartTime, at(10, 0, 45)) << "no restart in the alarm tick itself";
+    EXPECT_EQ(sim.h.model().reminder().startTime(), at(10, 0, 45)) << "no restart in the alarm tick itself";
     sim.until(at(10, 10, 4, 600));
     const PlayedSound& first = sim.h.sound.played[0];
     EXPECT_EQ(first.path, QStringLiteral("default.wav"));
@@ -101,10 +103,10 @@ TEST(ReminderSim, AFullCycleCountsDownAlarmsAtSecondOneAndRestarts) {
     EXPECT_EQ(first.title, QStringLiteral("Station ID Reminder")) << "the title during the sound";
     EXPECT_EQ(sim.flash->changes, 11) << "the flash follows the sound";
     EXPECT_EQ(f.windowState(), Qt::WindowNoState) << "a flash from normal ends normal";
-    EXPECT_EQ(sim.h.state.TitleText, QStringLiteral("Station ID Reminder"));
+    EXPECT_EQ(sim.h.model().titleText(), QStringLiteral("Station ID Reminder"));
     // The sound (2 s) and the flash (~1 s) held the thread: the first tick
     // after them reads a second above 1 and restarts the cycle.
-    const QDateTime restart = sim.h.state.IDStartTime;
+    const QDateTime restart = sim.h.model().reminder().startTime();
     EXPECT_EQ(restart.time().minute(), 10);
     EXPECT_GE(restart.time().second(), 4);
     EXPECT_LE(restart.time().second(), 5);
@@ -135,23 +137,24 @@ TEST(ReminderSim, AlarmFormsByTheTwoTicks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Sim sim(at(10, 0, 0));
-        Form1& f = sim.begin();
-        f.mnuItemID->setChecked(c.sound);
-        f.mnuItemSilent->setChecked(c.silent);
+        MainWindow& f = sim.begin();
+        action(f, "mnuItemID")->setChecked(c.sound);
+        action(f, "mnuItemSilent")->setChecked(c.silent);
         sim.until(at(10, 0, 45));
-        f.ToggleIDReminder();
+        sim.h.model().reminder().toggle();
         sim.until(at(10, 10, 1, 600)); // the alarm tick falls at 10:10:01.5
         EXPECT_EQ(int(sim.h.sound.played.size()), c.sounds);
         EXPECT_EQ(sim.flash->changes, c.flashChanges);
-        EXPECT_EQ(sim.h.state.TitleText, QString::fromLatin1(c.titleTextAfter));
+        EXPECT_EQ(sim.h.model().titleText(), QString::fromLatin1(c.titleTextAfter));
         if (!c.sound && c.silent) {
             // No sound: the title is not set directly, the flash shows TitleText.
-            EXPECT_TRUE(std::find(sim.flash->titles.begin(), sim.flash->titles.end(),
-                                  QStringLiteral("Station ID Reminder")) != sim.flash->titles.end());
+            EXPECT_TRUE(
+                std::find(sim.flash->titles.begin(), sim.flash->titles.end(), QStringLiteral("Station ID Reminder"))
+                != sim.flash->titles.end());
         }
         // The cycle goes on either way.
         sim.until(at(10, 10, 6));
-        EXPECT_EQ(sim.h.state.IDMinutesElapsed, 0);
+        EXPECT_EQ(sim.h.model().reminder().minutesElapsed(), 0);
         sim.until(at(10, 20, 2));
         EXPECT_EQ(int(sim.h.sound.played.size()), 2 * c.sounds);
     }
@@ -159,13 +162,13 @@ TEST(ReminderSim, AlarmFormsByTheTwoTicks) {
 
 TEST(ReminderSim, AStartLateInItsMinuteSkipsTheFirstCountdownText) {
     Sim sim(at(10, 0, 0));
-    Form1& f = sim.begin();
+    sim.begin();
     sim.until(at(10, 0, 59, 500));
-    f.ToggleIDReminder();
+    sim.h.model().reminder().toggle();
     std::vector<QString> texts;
     for (int i = 0; i < 4; ++i) {
         sim.h.runFor(750);
-        texts.push_back(sim.h.state.TitleText);
+        texts.push_back(sim.h.model().titleText());
     }
     EXPECT_EQ(texts.front(), QStringLiteral("( 9 ) Lumetick")) << "the first tick falls in the next minute";
     EXPECT_TRUE(std::find(texts.begin(), texts.end(), QStringLiteral("( 10 ) Lumetick")) == texts.end());
@@ -176,9 +179,9 @@ TEST(ReminderSim, AStartLateInItsMinuteSkipsTheFirstCountdownText) {
 
 TEST(ReminderSim, ACycleRunsAcrossMidnight) {
     Sim sim(at(23, 55, 0));
-    Form1& f = sim.begin();
+    sim.begin();
     sim.until(at(23, 55, 30));
-    f.ToggleIDReminder();
+    sim.h.model().reminder().toggle();
     sim.until(at(0, 4, 30, 0, 13));
     EXPECT_EQ(sim.title(), QStringLiteral("( 1 ) Lumetick"));
     sim.until(at(0, 5, 2, 0, 13));
@@ -188,21 +191,21 @@ TEST(ReminderSim, ACycleRunsAcrossMidnight) {
 
 TEST(ReminderSim, StoppingKeepsTheCountdownTitleForOneTickAndStartingAgainBeginsAfresh) {
     Sim sim(at(10, 0, 0));
-    Form1& f = sim.begin();
-    f.ToggleIDReminder();
+    MainWindow& f = sim.begin();
+    sim.h.model().reminder().toggle();
     sim.until(at(10, 3, 10));
     EXPECT_EQ(sim.title(), QStringLiteral("( 7 ) Lumetick"));
-    f.ToggleIDReminder();
-    EXPECT_EQ(sim.h.state.IDStartTime, at(10, 3, 10)) << "stopping resets the start too";
-    EXPECT_FALSE(f.tmrID->isEnabled());
-    EXPECT_FALSE(f.Picture1->hasBorder());
-    EXPECT_FALSE(f.mnuItemStartStop->isChecked());
+    sim.h.model().reminder().toggle();
+    EXPECT_EQ(sim.h.model().reminder().startTime(), at(10, 3, 10)) << "stopping resets the start too";
+    EXPECT_FALSE(sim.h.model().reminder().timer().isEnabled());
+    EXPECT_FALSE(label(f, "Picture1")->hasBorder());
+    EXPECT_FALSE(action(f, "mnuItemStartStop")->isChecked());
     sim.h.runFor(500);
     EXPECT_EQ(sim.title(), QStringLiteral("( 7 ) Lumetick"));
     sim.h.runFor(500);
     EXPECT_EQ(sim.title(), QStringLiteral("Lumetick"));
     sim.until(at(10, 5, 20));
-    f.ToggleIDReminder();
+    sim.h.model().reminder().toggle();
     sim.h.runFor(1000);
     EXPECT_EQ(sim.title(), QStringLiteral("( 10 ) Lumetick"));
     sim.until(at(10, 15, 2));
@@ -212,11 +215,11 @@ TEST(ReminderSim, StoppingKeepsTheCountdownTitleForOneTickAndStartingAgainBegins
 
 TEST(ReminderSim, AShortAlarmCanSoundTwiceInItsSecond) {
     Sim sim(at(10, 0, 0));
-    Form1& f = sim.begin();
-    f.mnuItemSilent->setChecked(false);
+    MainWindow& f = sim.begin();
+    action(f, "mnuItemSilent")->setChecked(false);
     sim.h.sound.lengthMs = 100;
     sim.until(at(10, 0, 0, 250));
-    f.ToggleIDReminder(); // tmrID ticks at .0, .75, .5 and .25 of the seconds
+    sim.h.model().reminder().toggle(); // tmrID ticks at .0, .75, .5 and .25 of the seconds
     sim.until(at(10, 10, 0));
     const int before = int(sim.h.sound.played.size());
     sim.until(at(10, 10, 3));
@@ -242,10 +245,10 @@ TEST(ReminderSim, ClockJumps) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Sim sim(at(10, 0, 0));
-        Form1& f = sim.begin();
-        f.mnuItemSilent->setChecked(false);
+        MainWindow& f = sim.begin();
+        action(f, "mnuItemSilent")->setChecked(false);
         sim.until(at(10, 0, 45));
-        f.ToggleIDReminder();
+        sim.h.model().reminder().toggle();
         sim.until(at(10, 2, 30));
         ASSERT_EQ(sim.title(), QStringLiteral("( 8 ) Lumetick"));
         sim.h.clock.advance(c.jumpMs);
@@ -275,11 +278,11 @@ TEST(WwvSim, TheAnnouncementFormsByTheTwoTicks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Sim sim(at(10, 0, 0));
-        Form1& f = sim.begin(c.wwv);
-        f.mnuItemSilent->setChecked(c.silent);
+        MainWindow& f = sim.begin(c.wwv);
+        action(f, "mnuItemSilent")->setChecked(c.silent);
         sim.h.sound.lengthMs = 1500; // lasts to the end of the second: heard once
         sim.until(at(10, 16, 58, 900));
-        EXPECT_FALSE(f.tmrWWV->isEnabled()) << "a restored tick does not start tmrWWV";
+        EXPECT_FALSE(sim.h.model().announcement().soundTimer().isEnabled()) << "a restored tick does not start tmrWWV";
         EXPECT_TRUE(sim.h.sound.played.empty());
         sim.until(at(10, 17, 3));
         ASSERT_EQ(int(sim.h.sound.played.size()), c.sounds);
@@ -288,7 +291,7 @@ TEST(WwvSim, TheAnnouncementFormsByTheTwoTicks) {
             EXPECT_EQ(sim.h.sound.played[0].at.time(), QTime(10, 16, 59, 250))
                 << "Timer1 at :59.0 enables tmrWWV, whose first tick is 250 ms later";
             EXPECT_EQ(sim.h.sound.played[0].title, QStringLiteral("WWV Announcement"));
-            EXPECT_TRUE(f.tmrWWV->isEnabled()) << "the timer keeps polling";
+            EXPECT_TRUE(sim.h.model().announcement().soundTimer().isEnabled()) << "the timer keeps polling";
         }
         EXPECT_EQ(sim.flash->changes > 0, c.flash);
         if (c.flash) {
@@ -296,17 +299,17 @@ TEST(WwvSim, TheAnnouncementFormsByTheTwoTicks) {
         }
         EXPECT_EQ(f.windowState(), Qt::WindowNoState);
         EXPECT_EQ(sim.title(), QStringLiteral("Lumetick"));
-        EXPECT_FALSE(f.tmrSilent->isEnabled()) << "the one-shot disables itself";
+        EXPECT_FALSE(sim.h.model().announcement().silentTimer().isEnabled()) << "the one-shot disables itself";
     }
 }
 
 TEST(WwvSim, ComesEveryHourOnceTheItemIsTickedAndAShortSoundRepeatsInItsSecond) {
     Sim sim(at(10, 0, 0));
-    Form1& f = sim.begin();
-    f.mnuItemSilent->setChecked(false);
+    MainWindow& f = sim.begin();
+    action(f, "mnuItemSilent")->setChecked(false);
     sim.h.sound.lengthMs = 100;
-    f.mnuItemWWV->trigger(); // ticked: tmrWWV polls at once
-    ASSERT_TRUE(f.tmrWWV->isEnabled());
+    action(f, "mnuItemWWV")->trigger(); // ticked: tmrWWV polls at once
+    ASSERT_TRUE(sim.h.model().announcement().soundTimer().isEnabled());
     sim.until(at(10, 17, 1));
     // Polling every 250 ms, a sound shorter than that is heard at each of
     // the four polls of the second.
@@ -324,18 +327,18 @@ TEST(WwvSim, ComesEveryHourOnceTheItemIsTickedAndAShortSoundRepeatsInItsSecond) 
 
 TEST(WwvSim, AnAnnouncementThatLastsThroughTheReminderAlarmSecondSkipsThatAlarm) {
     Sim sim(at(10, 0, 0));
-    Form1& f = sim.begin(true);
-    f.mnuItemSilent->setChecked(false);
+    MainWindow& f = sim.begin(true);
+    action(f, "mnuItemSilent")->setChecked(false);
     sim.until(at(10, 6, 30));
-    f.ToggleIDReminder(); // alarm due at 10:16:01 ... move it to 10:17:01
+    sim.h.model().reminder().toggle(); // alarm due at 10:16:01 ... move it to 10:17:01
     sim.until(at(10, 7, 0, 300));
-    f.ToggleIDReminder();
-    f.ToggleIDReminder(); // started at 10:07:00.3: alarm at 10:17:01
-    sim.h.sound.lengthMs = 3000; // the WWV sound from 10:16:59.75 to 10:17:02.75
+    sim.h.model().reminder().toggle();
+    sim.h.model().reminder().toggle(); // started at 10:07:00.3: alarm at 10:17:01
+    sim.h.sound.lengthMs = 3000;       // the WWV sound from 10:16:59.75 to 10:17:02.75
     sim.until(at(10, 17, 10));
     ASSERT_EQ(sim.h.sound.played.size(), 1u);
     EXPECT_EQ(sim.h.sound.played[0].title, QStringLiteral("WWV Announcement"));
-    EXPECT_EQ(sim.h.state.IDStartTime.time().minute(), 17) << "the reminder restarted without its alarm";
+    EXPECT_EQ(sim.h.model().reminder().startTime().time().minute(), 17) << "the reminder restarted without its alarm";
     sim.until(at(10, 27, 2));
     ASSERT_EQ(sim.h.sound.played.size(), 2u);
     EXPECT_EQ(sim.h.sound.played[1].at.time().minute(), 27);
@@ -344,8 +347,8 @@ TEST(WwvSim, AnAnnouncementThatLastsThroughTheReminderAlarmSecondSkipsThatAlarm)
 
 TEST(WwvSim, AMinimizedWindowShowsTheAnnouncementThenTheZuluTitle) {
     Sim sim(at(10, 16, 50));
-    Form1& f = sim.begin(true);
-    f.mnuItemSilent->setChecked(false);
+    MainWindow& f = sim.begin(true);
+    action(f, "mnuItemSilent")->setChecked(false);
     sim.h.sound.lengthMs = 1200;
     f.setWindowState(Qt::WindowMinimized);
     sim.until(at(10, 16, 59, 800));
@@ -368,23 +371,20 @@ TEST(SilentAlarm, RunsFromEachStateAndEndsWhereItStarted) {
         bool ticked;
         int changes;
     } cases[] = {
-        {Qt::WindowNoState, true, 11},
-        {Qt::WindowMinimized, true, 11},
-        {Qt::WindowMaximized, true, 0},
-        {Qt::WindowNoState, false, 0},
-        {Qt::WindowMinimized, false, 0},
+        {Qt::WindowNoState, true, 11}, {Qt::WindowMinimized, true, 11}, {Qt::WindowMaximized, true, 0},
+        {Qt::WindowNoState, false, 0}, {Qt::WindowMinimized, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.start << " ticked " << c.ticked);
         Sim sim(at(10, 0, 0));
-        Form1& f = sim.begin();
+        MainWindow& f = sim.begin();
         sim.h.runFor(600);
         f.setWindowState(c.start);
-        f.mnuItemSilent->setChecked(c.ticked);
-        sim.h.state.TitleText = QStringLiteral("Station ID Reminder");
+        action(f, "mnuItemSilent")->setChecked(c.ticked);
+        sim.h.model().setTitleText(QStringLiteral("Station ID Reminder"));
         sim.flash->changes = 0;
         sim.flash->titles.clear();
-        f.ShowSilentAlarm();
+        emit sim.h.model().silentAlarmDue();
         EXPECT_EQ(sim.flash->changes, c.changes);
         EXPECT_EQ(f.windowState(), c.start);
         if (c.changes) {
@@ -395,8 +395,9 @@ TEST(SilentAlarm, RunsFromEachStateAndEndsWhereItStarted) {
             EXPECT_EQ(f.windowTitle(), c.start == Qt::WindowMinimized ? QStringLiteral("10:00 Zulu")
                                                                       : QStringLiteral("Station ID Reminder"));
         }
-        f.tmrSilent->setEnabled(true);
+        sim.h.model().announcement().silentTimer().setEnabled(true);
         sim.h.runFor(150);
-        EXPECT_FALSE(f.tmrSilent->isEnabled()) << "the one-shot disables itself whatever it showed";
+        EXPECT_FALSE(sim.h.model().announcement().silentTimer().isEnabled())
+            << "the one-shot disables itself whatever it showed";
     }
 }

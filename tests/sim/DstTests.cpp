@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reminder and the announcement across the changes of daylight-saving
 // time of the system's zone (these tests run in Europe/Berlin).
-#include "alarms/ReminderLogic.h"
+#include "core/AlarmRules.h"
 #include "support/TestPlatform.h"
 
 #include <QAction>
@@ -27,10 +28,10 @@ TEST(Dst, TheReminderNeverStallsForGoodAndTheAnnouncementKeepsItsSecond) {
     for (const DstCase& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h(c.start);
-        Form1& f = h.startWithZone(13);
-        f.mnuItemSilent->setChecked(false);
+        MainWindow& f = h.startWithZone(13);
+        action(f, "mnuItemSilent")->setChecked(false);
         h.sound.lengthMs = 2000;
-        f.ToggleIDReminder();
+        h.model().reminder().toggle();
         h.runFor(5 * 3600 * 1000LL);
         std::vector<PlayedSound> reminders, announcements;
         for (const PlayedSound& p : h.sound.played)
@@ -105,11 +106,11 @@ TEST(Dst, TheReminderKeepsItsTenMinutesAndItsCountdownAcrossTheChange) {
     for (const DstCase& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h(c.start);
-        Form1& f = h.startWithZone(13);
-        f.mnuItemSilent->setChecked(false);
-        f.mnuItemWWV->setChecked(false);
+        MainWindow& f = h.startWithZone(13);
+        action(f, "mnuItemSilent")->setChecked(false);
+        action(f, "mnuItemWWV")->setChecked(false);
         h.sound.lengthMs = 2000;
-        f.ToggleIDReminder();
+        h.model().reminder().toggle();
         // Watch the countdown in the title once a second: while the reminder
         // runs it always shows, and never counts up.
         int lastCount = 0, stalls = 0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A week on virtual time with the reminder on throughout: every reminder
 // alarm at second 1 of its minute and ten minutes after the last, every
 // announcement at hh:16:59, none missed.
@@ -27,10 +28,10 @@ long residentKb() {
 TEST(LongRun, AWeekWithTheReminderOnGivesEveryAlarmOnItsSecond) {
     const QDateTime start(QDate(2026, 12, 7), QTime(8, 3, 20));
     Harness h(start);
-    Form1& f = h.startWithZone(6);
-    f.mnuItemSilent->setChecked(false);
+    MainWindow& f = h.startWithZone(6);
+    action(f, "mnuItemSilent")->setChecked(false);
     h.sound.lengthMs = 2000;
-    f.ToggleIDReminder();
+    h.model().reminder().toggle();
     long rssAfterDay1 = 0;
     for (int day = 1; day <= 7; ++day) {
         h.scheduler.runUntil(start.addDays(day));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files that cannot be played: each returns at once, plays nothing, does
 // not even start SDL audio, and never makes SDL allocate what a forged
 // header claims.
@@ -5,7 +6,7 @@
 #include "SoundTestSupport.h"
 #include "WavWriter.h"
 
-#include "alerts/SdlSoundPlayer.h"
+#include "core/SdlSoundPlayer.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -38,10 +39,10 @@ std::vector<BadCase> badCases() {
         {"empty_path", [](const QTemporaryDir&) { return QString(); }},
         {"folder", [](const QTemporaryDir& dir) { return dir.path(); }},
     };
-    for (BrokenWav kind : {BrokenWav::Empty, BrokenWav::Text, BrokenWav::TruncatedHeader, BrokenWav::TruncatedData,
-                           BrokenWav::ZeroChannels, BrokenWav::ZeroRate, BrokenWav::NoSamples, BrokenWav::Claims2GB,
-                           BrokenWav::Float64, BrokenWav::Gsm, BrokenWav::UnknownFormatTag,
-                           BrokenWav::MissingDataChunk})
+    for (BrokenWav kind :
+         {BrokenWav::Empty, BrokenWav::Text, BrokenWav::TruncatedHeader, BrokenWav::TruncatedData,
+          BrokenWav::ZeroChannels, BrokenWav::ZeroRate, BrokenWav::NoSamples, BrokenWav::Claims2GB, BrokenWav::Float64,
+          BrokenWav::Gsm, BrokenWav::UnknownFormatTag, BrokenWav::MissingDataChunk})
         cases.push_back(brokenFile(kind));
     return cases;
 }

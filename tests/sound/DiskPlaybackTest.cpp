@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real playback through SDL's disk driver: real decoding, real-time pacing,
 // and the device's output written to a file that the tests search for the
 // sound's samples. The device is opened in the file's own format, so the
@@ -7,8 +8,7 @@
 #include "SoundTestSupport.h"
 #include "WavWriter.h"
 
-#include "alerts/PlayAlarmSound.h"
-#include "alerts/SdlSoundPlayer.h"
+#include "core/SdlSoundPlayer.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -111,7 +111,7 @@ TEST_F(SoundDiskFile, PlayAlarmSoundPlaysThePathItIsGiven) {
     ASSERT_TRUE(writeFile(path("id.wav"), wav.file));
     setEnv("SDL_DISKAUDIOFILE", path("out.raw"));
 
-    const double seconds = secondsTaken([&] { PlayAlarmSound(player_, path("id.wav")); });
+    const double seconds = secondsTaken([&] { player_.play(path("id.wav")); });
 
     EXPECT_GE(seconds, wav.seconds());
     EXPECT_GE(findBytes(readFile(path("out.raw")), wav.decoded), 0);

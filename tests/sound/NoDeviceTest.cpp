@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A machine without audio: every sound returns at once, in silence.
 
 #include "SoundTestSupport.h"
 #include "WavWriter.h"
 
-#include "alerts/SdlSoundPlayer.h"
+#include "core/SdlSoundPlayer.h"
 
 #include <QTemporaryDir>
 

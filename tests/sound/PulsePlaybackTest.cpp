@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real playback through a real PulseAudio server that the test starts
 // headless, with a null sink whose monitor `parec` records. The sound goes
 // through unchanged (same rate and format as the sink, full volume), so the
@@ -9,7 +10,7 @@
 #include "SoundTestSupport.h"
 #include "WavWriter.h"
 
-#include "alerts/SdlSoundPlayer.h"
+#include "core/SdlSoundPlayer.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -135,15 +136,14 @@ TEST_P(SoundPulse, RecordingHoldsEverySampleToTheLast) {
 
     const QString recordingPath = dir_.filePath("monitor.raw");
     ChildProcess recorder;
-    ASSERT_TRUE(recorder.start({"parec", std::string("--device=") + PulseServer::kSink + ".monitor",
-                                "--format=s16le", "--rate=" + std::to_string(PulseServer::kRate),
+    ASSERT_TRUE(recorder.start({"parec", std::string("--device=") + PulseServer::kSink + ".monitor", "--format=s16le",
+                                "--rate=" + std::to_string(PulseServer::kRate),
                                 "--channels=" + std::to_string(PulseServer::kChannels), "--latency-msec=10", "--raw"},
                                recordingPath, dir_.filePath("parec.log")));
     // The monitor streams silence while the sink is idle: bytes in the file
     // mean the recording runs.
-    ASSERT_TRUE(waitFor([&] { return QFileInfo(recordingPath).size() > 0; }, 10s))
-        << "parec did not start recording\n"
-        << server.log().toStdString();
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(recordingPath).size() > 0; }, 10s)) << "parec did not start recording\n"
+                                                                                   << server.log().toStdString();
 
     SdlSoundPlayer player;
     const double seconds = secondsTaken([&] { player.play(file); });

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "PulseServer.h"
 
 #include "SoundTestSupport.h"
@@ -21,8 +22,7 @@ namespace lumetick::soundtest {
 
 using namespace std::chrono_literals;
 
-bool ChildProcess::start(const std::vector<std::string>& argv, const QString& stdoutPath,
-                         const QString& stderrPath) {
+bool ChildProcess::start(const std::vector<std::string>& argv, const QString& stdoutPath, const QString& stderrPath) {
     const QString program = QStandardPaths::findExecutable(QString::fromStdString(argv.at(0)));
     if (program.isEmpty())
         return false;
@@ -143,8 +143,7 @@ bool PulseServer::start(const QString& folder) {
         return false;
     }
     const QByteArray socketPath = QFile::encodeName(socket);
-    if (!waitFor([&] { return acceptsConnections(socketPath) || !server_.running(); }, 10s)
-        || !server_.running()) {
+    if (!waitFor([&] { return acceptsConnections(socketPath) || !server_.running(); }, 10s) || !server_.running()) {
         error_ = "the server did not come up:\n" + log();
         server_.stop();
         return false;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound tests need only the core: a QCoreApplication, then GoogleTest.
 #include <QCoreApplication>
 

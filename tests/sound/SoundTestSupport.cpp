@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SoundTestSupport.h"
 
 #include <QFile>
@@ -88,9 +89,7 @@ double secondsTaken(const std::function<void()>& action) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void trackSdlAllocations() {
-    SDL_SetMemoryFunctions(trackedMalloc, trackedCalloc, trackedRealloc, trackedFree);
-}
+void trackSdlAllocations() { SDL_SetMemoryFunctions(trackedMalloc, trackedCalloc, trackedRealloc, trackedFree); }
 
 std::size_t largestSdlAllocation() { return largest.load(); }
 

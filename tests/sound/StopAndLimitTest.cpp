@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A sound that is told to stop falls silent at once, a sound reaches the
 // device a little at a time, and files that would cost too much are refused
 // in one line on standard error.
@@ -5,7 +6,7 @@
 #include "SoundTestSupport.h"
 #include "WavWriter.h"
 
-#include "alerts/SdlSoundPlayer.h"
+#include "core/SdlSoundPlayer.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -92,8 +93,7 @@ TEST_F(SoundDiskStop, FallsSilentAtOnceAndQueuesASoundInPieces) {
     EXPECT_GE(findBytes(played, wav.decodedHead(100)), 0) << "the sound did not begin";
     EXPECT_LT(played.size(), wav.decoded.size() / 4)
         << "the device went on for " << played.size() << " of the sound's " << wav.decoded.size() << " bytes";
-    std::printf("[ measured ] SDL held %lld bytes at most for a sound of %zu bytes\n", held,
-                wav.decoded.size());
+    std::printf("[ measured ] SDL held %lld bytes at most for a sound of %zu bytes\n", held, wav.decoded.size());
     EXPECT_LT(held, static_cast<long long>(wav.decoded.size() * 3 / 2));
 }
 

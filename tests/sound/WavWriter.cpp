@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "WavWriter.h"
 
 #include <QFile>
@@ -134,13 +135,13 @@ std::int16_t clamp16(int v) { return std::int16_t(std::clamp(v, -32768, 32767));
 // IMA ADPCM, 4 bits a sample. The encoder keeps the decoder's state, so
 // `decoded` receives exactly what a decoder makes of the output.
 constexpr int kImaIndex[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
-constexpr int kImaStep[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
-    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
-    130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
-    544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
-    2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
-    9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+constexpr int kImaStep[89] = {7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,   21,    23,
+                              25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,   73,    80,
+                              88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,  253,   279,
+                              307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,  876,   963,
+                              1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749, 3024,  3327,
+                              3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493, 10442, 11487,
+                              12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 
 struct ImaState {
     int predicted = 0;
@@ -182,8 +183,8 @@ unsigned imaEncode(ImaState& s, int target) {
 // Block layout: per channel a header (first sample, step index, 0), then
 // groups of 8 samples per channel in 4 bytes, low nibble first, the
 // channels' groups interleaved.
-void encodeIma(const std::vector<std::int16_t>& pcm, int channels, int blockAlign, int framesPerBlock,
-               Bytes& data, std::vector<std::int16_t>& decoded) {
+void encodeIma(const std::vector<std::int16_t>& pcm, int channels, int blockAlign, int framesPerBlock, Bytes& data,
+               std::vector<std::int16_t>& decoded) {
     const int frames = int(pcm.size()) / channels;
     std::vector<ImaState> state(channels);
     for (int first = 0; first < frames; first += framesPerBlock) {
@@ -496,8 +497,7 @@ Bytes makeBrokenWav(BrokenWav kind) {
     f.blockAlign = 2;
     f.byteRate = 44100;
     switch (kind) {
-    case BrokenWav::Empty:
-        return {};
+    case BrokenWav::Empty: return {};
     case BrokenWav::Text: {
         const std::string text = "This is a plain text file, not a sound.\n";
         Bytes b;
@@ -505,19 +505,14 @@ Bytes makeBrokenWav(BrokenWav kind) {
             b.insert(b.end(), text.begin(), text.end());
         return b;
     }
-    case BrokenWav::TruncatedHeader:
-        return Bytes(good.file.begin(), good.file.begin() + 30);
-    case BrokenWav::TruncatedData:
-        return Bytes(good.file.begin(), good.file.begin() + long(good.file.size() / 2));
-    case BrokenWav::ZeroChannels:
-        f.channels = 0;
-        return riffFile(f, -1, good.decoded);
+    case BrokenWav::TruncatedHeader: return Bytes(good.file.begin(), good.file.begin() + 30);
+    case BrokenWav::TruncatedData: return Bytes(good.file.begin(), good.file.begin() + long(good.file.size() / 2));
+    case BrokenWav::ZeroChannels: f.channels = 0; return riffFile(f, -1, good.decoded);
     case BrokenWav::ZeroRate:
         f.rate = 0;
         f.byteRate = 0;
         return riffFile(f, -1, good.decoded);
-    case BrokenWav::NoSamples:
-        return riffFile(f, -1, {});
+    case BrokenWav::NoSamples: return riffFile(f, -1, {});
     case BrokenWav::Claims2GB: {
         Bytes b = good.file;
         const std::uint32_t claimed = 0x80000000u;
@@ -558,9 +553,7 @@ Bytes makeBrokenWav(BrokenWav kind) {
         Bytes data(good.decoded.begin(), good.decoded.begin() + long(good.decoded.size() / 65 * 65));
         return riffFile(f, long(data.size() / 65 * 320), data);
     }
-    case BrokenWav::UnknownFormatTag:
-        f.tag = 0x7A7A;
-        return riffFile(f, -1, good.decoded);
+    case BrokenWav::UnknownFormatTag: f.tag = 0x7A7A; return riffFile(f, -1, good.decoded);
     case BrokenWav::MissingDataChunk: {
         Bytes b = riffFile(f, -1, {});
         b.resize(b.size() - 8);

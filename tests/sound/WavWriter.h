@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Builds WAV files for the sound tests, in every encoding SDL decodes, and

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generated sounds decode in SDL to exactly the samples the generator
 // says they hold, and the player reports their length. No audio device is
 // opened here.
 
-#include "SoundCases.h"
 #include "WavWriter.h"
+#include "SoundCases.h"
 
-#include "alerts/SdlSoundPlayer.h"
+#include "core/SdlSoundPlayer.h"
 
 #include <QTemporaryDir>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A test harness for the real windows: a manual clock, virtual timers, the
@@ -5,36 +6,57 @@
 // each sound and moves the clock on by its length, scripted answers for the
 // common dialogs and modal windows, and a record of the program's end.
 
-#include "app/AppState.h"
-#include "app/Form1.h"
-#include "app/Platform.h"
-#include "platform/Clock.h"
-#include "platform/CommonDialog.h"
-#include "platform/ProgramFolder.h"
-#include "platform/SettingsStore.h"
-#include "platform/SoundPlayer.h"
-#include "platform/VirtualScheduler.h"
-#include "platform/WindowSystem.h"
+#include "core/Clock.h"
+#include "core/ClockModel.h"
+#include "core/SettingsStore.h"
+#include "core/SoundPlayer.h"
+#include "support/ManualClock.h"
+#include "support/VirtualScheduler.h"
+#include "ui/ClickLabel.h"
+#include "ui/CommonDialogs.h"
+#include "ui/MainWindow.h"
+#include "ui/Platform.h"
+#include "ui/WindowSystem.h"
 
+#include <QAction>
 #include <QDir>
+#include <QFileInfo>
+#include <QMenu>
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
-#include <functional>
-#include <memory>
 #include <vector>
 
 // Readable QStrings in test failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace lumetick::test {
+
+// A window's control, menu or item found by its name, as a user's tools see
+// it (the windows keep their widgets to themselves).
+template <class T>
+T* named(const QObject& parent, const char* name) {
+    T* found = parent.findChild<T*>(QString::fromLatin1(name));
+    if (found == nullptr)
+        ADD_FAILURE() << "no object named " << name;
+    return found;
+}
+inline ClickLabel* label(const QObject& w, const char* name) { return named<ClickLabel>(w, name); }
+inline QAction* action(const QObject& w, const char* name) { return named<QAction>(w, name); }
+inline QMenu* menu(const QObject& w, const char* name) { return named<QMenu>(w, name); }
+inline QWidget* surfaceOf(const QObject& w) { return named<QWidget>(w, "FormSurface"); }
 
 // A sound: what was played, when, and the main window's title meanwhile.
 struct PlayedSound {
@@ -92,51 +114,46 @@ struct DialogAnswer {
     QString fileName;
 };
 
-class ScriptedCommonDialog final : public CommonDialog {
+// Answers the standard dialogs from the queue, logging each: "color",
+// "open:<filter>", "help:<file name>". The colour dialog notes the colour it
+// was opened on.
+class ScriptedDialogs final : public CommonDialogs {
 public:
-    ScriptedCommonDialog(std::deque<DialogAnswer>& answers, std::vector<QString>& log,
-                         std::vector<QString>& openFolders)
-        : answers_(answers), log_(log), openFolders_(openFolders) {}
-    bool ShowColor() override {
-        log_.push_back(QStringLiteral("color"));
+    std::optional<OleColor> pickColor(QWidget*, OleColor initial) override {
+        log.push_back(QStringLiteral("color"));
+        lastInitialColor = initial;
         const DialogAnswer a = next();
-        if (a.chosen)
-            Color = a.color;
-        return a.chosen;
+        return a.chosen ? std::optional<OleColor>(a.color) : std::nullopt;
     }
-    bool ShowOpen() override {
-        log_.push_back(QStringLiteral("open:") + Filter);
-        openFolders_.push_back(InitDir);
+    std::optional<QString> pickFile(QWidget*, const QString& filter, const QString& folder) override {
+        log.push_back(QStringLiteral("open:") + filter);
+        lastFolder = folder;
+        openFolders.push_back(folder);
         const DialogAnswer a = next();
-        if (a.chosen)
-            FileName = a.fileName;
-        return a.chosen;
+        return a.chosen ? std::optional<QString>(a.fileName) : std::nullopt;
     }
-    bool ShowHelp() override {
-        log_.push_back(QStringLiteral("help:") + HelpFile);
+    bool showHelp(QWidget*, const QString& path) override {
+        log.push_back(QStringLiteral("help:") + QFileInfo(path).fileName());
+        lastHelpPath = path;
         return true;
     }
 
-private:
-    DialogAnswer next() {
-        if (answers_.empty())
-            return DialogAnswer{false, 0, {}};
-        DialogAnswer a = answers_.front();
-        answers_.pop_front();
-        return a;
-    }
-    std::deque<DialogAnswer>& answers_;
-    std::vector<QString>& log_;
-    std::vector<QString>& openFolders_;
-};
-
-class ScriptedDialogFactory final : public CommonDialogFactory {
-public:
-    CommonDialog* create(QWidget*) override { return new ScriptedCommonDialog(answers, log, openFolders); }
     std::deque<DialogAnswer> answers;
     std::vector<QString> log;
-    // The starting folder (InitDir) of each open-file dialog, in order.
+    OleColor lastInitialColor = 0;
+    QString lastFolder;
+    QString lastHelpPath;
+    // The starting folder of each open-file dialog, in order.
     std::vector<QString> openFolders;
+
+private:
+    DialogAnswer next() {
+        if (answers.empty())
+            return DialogAnswer{false, 0, {}};
+        DialogAnswer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
 };
 
 // showModal runs the window through the real modal path (QDialog::exec, or
@@ -180,21 +197,18 @@ private:
 class Harness {
 public:
     explicit Harness(const QDateTime& start = QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0)))
-        : clock(start), scheduler(clock), sound(clock),
-          platform{clock, scheduler, settings, sound, dialogs, windows} {
+        : clock(start), scheduler(clock),
+          sound(clock), platform{clock, scheduler, settings, sound, dialogs, windows, dir.path()},
+          model_(std::make_unique<ClockModel>(clock, scheduler, sound)) {
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path() + QStringLiteral("/config"));
-        setProgramFolderForTesting(dir.path());
     }
-    ~Harness() {
-        form.reset();
-        setProgramFolderForTesting(QString());
-    }
+    ~Harness() { form.reset(); }
 
     QString iniPath() const { return dir.path() + QStringLiteral("/config/Lumetick/Lumetick.ini"); }
 
     // Writes keys into the settings file before the window starts.
     void store(const QString& key, const QString& value) {
-        settings.WriteSetting(QStringLiteral("Lumetick"), QStringLiteral("Options"), key, value);
+        settings.writeSetting(QStringLiteral("Lumetick"), QStringLiteral("Options"), key, value);
     }
     // A key as the file holds it now (read afresh from disk).
     QString stored(const QString& key) {
@@ -209,14 +223,14 @@ public:
     // Builds the main window and runs its start-up. With no zone stored, the
     // first-start zone dialog opens: `zoneScript` runs while it is open
     // (by default the user presses nothing and it is closed).
-    Form1& start() {
-        form = std::make_unique<Form1>(platform, state);
+    MainWindow& start() {
+        form = std::make_unique<MainWindow>(platform, *model_);
         sound.titleSource = form.get();
-        form->Load();
+        form->start();
         return *form;
     }
     // The same, with a stored zone so that no dialog opens at start-up.
-    Form1& startWithZone(int zone = 13) {
+    MainWindow& startWithZone(int zone = 13) {
         store(QStringLiteral("TimeZone"), QString::number(zone));
         return start();
     }
@@ -229,11 +243,23 @@ public:
     VirtualScheduler scheduler;
     IniSettingsStore settings;
     RecordingSoundPlayer sound;
-    ScriptedDialogFactory dialogs;
+    ScriptedDialogs dialogs;
     ScriptedWindowSystem windows;
     Platform platform;
-    AppState state;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> form;
+
+    ClockModel& model() { return *model_; }
+    // A new run of the program: the window and the model go, and a new
+    // model starts from nothing (start() then builds the window).
+    void restartProgram() {
+        form.reset();
+        model_ = std::make_unique<ClockModel>(clock, scheduler, sound);
+    }
+
+private:
+    std::unique_ptr<ClockModel> model_;
+
+public:
 };
 
 } // namespace lumetick::test

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Twips conversion, the virtual-time scheduler's rules and the real timer's
 // phase lock.
-#include "app/LocalClockText.h"
-#include "platform/QtTimer.h"
-#include "platform/TerminationSignals.h"
-#include "platform/Twips.h"
-#include "platform/VirtualScheduler.h"
+#include "core/LocalClockText.h"
+#include "core/QtTimer.h"
+#include "core/TerminationSignals.h"
+#include "core/Twips.h"
+#include "support/VirtualScheduler.h"
 
 #include <QCoreApplication>
 
@@ -23,8 +24,8 @@ TEST(Twips, ConvertsAtTheScreensDpi) {
         double dpi;
         int px;
     } cases[] = {
-        {1440, 96, 96}, {15, 96, 1}, {4050, 96, 270}, {1145, 96, 76}, {800, 96, 53}, {1440, 120, 120}, {800, 144, 80},
-        {0, 96, 0},     {-15, 96, -1},
+        {1440, 96, 96},   {15, 96, 1},    {4050, 96, 270}, {1145, 96, 76}, {800, 96, 53},
+        {1440, 120, 120}, {800, 144, 80}, {0, 96, 0},      {-15, 96, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(twipsToPixels(c.twips, c.dpi), c.px) << c.twips << " twips at " << c.dpi;
@@ -70,7 +71,7 @@ TEST(VirtualScheduler, EarliestDueFiresFirstAndTiesKeepCreationOrder) {
     b->setEnabled(true);
     c->setEnabled(true);
     f.sched.runFor(1500);
-    const std::vector<std::string> expected = {"b@250", "a@500", "b@500", "b@750", "c@750", "a@1000",
+    const std::vector<std::string> expected = {"b@250",  "a@500",  "b@500",  "b@750",  "c@750", "a@1000",
                                                "b@1000", "b@1250", "a@1500", "b@1500", "c@1500"};
     EXPECT_EQ(f.log, expected);
     EXPECT_EQ(f.clock.now().toMSecsSinceEpoch() - f.t0, 1500);
@@ -86,9 +87,9 @@ TEST(VirtualScheduler, ABlockingHandlerMovesTheClockAndDueTimersFireOnceAfterwar
     // 20 ticks of "fast" fell due during the block: exactly one comes after
     // it, and the next one interval later; the blocking timer also fires
     // once right after its own block.
-    const std::vector<std::string> expected = {
-        "fast@100", "fast@200", "fast@300", "fast@400", "fast@500", "fast@600", "fast@700", "fast@800",
-        "fast@900", "fast@1000", "slow@1000", "fast@3050", "slow@3050"};
+    const std::vector<std::string> expected = {"fast@100",  "fast@200",  "fast@300", "fast@400", "fast@500",
+                                               "fast@600",  "fast@700",  "fast@800", "fast@900", "fast@1000",
+                                               "slow@1000", "fast@3050", "slow@3050"};
     ASSERT_GE(f.log.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(f.log.begin(), f.log.begin() + expected.size()), expected);
     // The slow handler blocked again from 3050 to 5100: once more, one tick.
@@ -136,14 +137,11 @@ TEST(QtTimer, ArmsForTheNextGridPointOfItsIntervalPlusTheLead) {
         int interval;
         int delay;
     } cases[] = {
-        {1000, 500, lead},            // on the grid: the lead of this point
-        {1000 + lead, 500, 500},      // just fired: the next point
-        {1001, 500, lead - 1},        // late within the lead
-        {1200, 500, 300 + lead},
-        {1499, 500, 1 + lead},
-        {3000, 750, lead},            // 750 ms grid, counted from the epoch
-        {3100, 750, 650 + lead},
-        {1000250 + lead, 250, 250},
+        {1000, 500, lead},                                                      // on the grid: the lead of this point
+        {1000 + lead, 500, 500},                                                // just fired: the next point
+        {1001, 500, lead - 1},                                                  // late within the lead
+        {1200, 500, 300 + lead}, {1499, 500, 1 + lead},      {3000, 750, lead}, // 750 ms grid, counted from the epoch
+        {3100, 750, 650 + lead}, {1000250 + lead, 250, 250},
     };
     for (const Case& c : cases)
         EXPECT_EQ(QtTimer::delayToNextTick(c.now, c.interval), c.delay) << c.now << " / " << c.interval;

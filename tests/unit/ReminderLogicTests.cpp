@@ -1,5 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The station ID reminder's and the WWV announcement's decisions.
-#include "alarms/ReminderLogic.h"
+#include "core/AlarmRules.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,11 @@ TEST(ReminderLogic, ElapsedCountsMinuteBoundariesWithTheDate) {
         QDateTime start, now;
         qint64 elapsed;
     } cases[] = {
-        {at(10, 0, 45), at(10, 0, 45), 0},  {at(10, 0, 45), at(10, 0, 59), 0},
-        {at(10, 0, 45), at(10, 1, 0), 1},   {at(10, 0, 45), at(10, 9, 59), 9},
-        {at(10, 0, 45), at(10, 10, 0), 10}, {at(10, 0, 45), at(10, 10, 59), 10},
-        {at(23, 55, 30), at(0, 4, 0, 13), 9}, // across midnight
-        {at(23, 55, 30), at(0, 5, 1, 13), 10},
-        {at(10, 0, 45), at(9, 59, 0), -1},  // the clock set back
-        {at(10, 0, 45), at(10, 12, 0), 12}, // a minute passed unseen
+        {at(10, 0, 45), at(10, 0, 45), 0},     {at(10, 0, 45), at(10, 0, 59), 0},  {at(10, 0, 45), at(10, 1, 0), 1},
+        {at(10, 0, 45), at(10, 9, 59), 9},     {at(10, 0, 45), at(10, 10, 0), 10}, {at(10, 0, 45), at(10, 10, 59), 10},
+        {at(23, 55, 30), at(0, 4, 0, 13), 9},                                     // across midnight
+        {at(23, 55, 30), at(0, 5, 1, 13), 10}, {at(10, 0, 45), at(9, 59, 0), -1}, // the clock set back
+        {at(10, 0, 45), at(10, 12, 0), 12},                                       // a minute passed unseen
     };
     for (const Case& c : cases)
         EXPECT_EQ(minutesElapsed(c.start, c.now), c.elapsed)
@@ -42,9 +41,9 @@ TEST(ReminderLogic, AlarmAndRestartMoments) {
         int second;
         bool alarm, restart;
     } cases[] = {
-        {10, 0, false, false}, {10, 1, true, false},  {10, 2, false, true},  {10, 59, false, true},
-        {9, 1, false, false},  {9, 30, false, false}, {0, 1, false, false},  {-1, 1, false, false},
-        {-1, 30, false, false},
+        {10, 0, false, false}, {10, 1, true, false},  {10, 2, false, true},
+        {10, 59, false, true}, {9, 1, false, false},  {9, 30, false, false},
+        {0, 1, false, false},  {-1, 1, false, false}, {-1, 30, false, false},
         {11, 1, false, true},  {11, 30, false, true}, {1440, 0, false, true}, // alarm minute passed unseen
     };
     for (const Case& c : cases) {
@@ -59,10 +58,14 @@ TEST(ReminderLogic, WwvTriggerByTheTwoTicks) {
         bool sound, silent;
         WwvTrigger expected;
     } cases[] = {
-        {16, 59, true, true, WwvTrigger::EnableWwvTimer},      {16, 59, true, false, WwvTrigger::EnableWwvTimer},
-        {16, 59, false, true, WwvTrigger::EnableSilentTimer},  {16, 59, false, false, WwvTrigger::Nothing},
-        {16, 58, true, true, WwvTrigger::Nothing},             {17, 59, true, true, WwvTrigger::Nothing},
-        {16, 0, true, true, WwvTrigger::Nothing},              {59, 16, true, true, WwvTrigger::Nothing},
+        {16, 59, true, true, WwvTrigger::EnableWwvTimer},
+        {16, 59, true, false, WwvTrigger::EnableWwvTimer},
+        {16, 59, false, true, WwvTrigger::EnableSilentTimer},
+        {16, 59, false, false, WwvTrigger::Nothing},
+        {16, 58, true, true, WwvTrigger::Nothing},
+        {17, 59, true, true, WwvTrigger::Nothing},
+        {16, 0, true, true, WwvTrigger::Nothing},
+        {59, 16, true, true, WwvTrigger::Nothing},
     };
     for (const Case& c : cases)
         EXPECT_EQ(wwvTrigger(c.minute, c.second, c.sound, c.silent), c.expected)

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text conversions of the settings store and the limits of a stored
 // window position.
-#include "settings/Conversions.h"
+#include "core/SettingsText.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,15 @@ TEST(SettingsConversions, NumericValueOfAText) {
         const char* text;
         double value;
     } cases[] = {
-        {"1125", 1125},   {"-15", -15},       {"  1125", 1125}, {"\t42", 42},     {"abc", 0},
-        {"", 0},          {" ", 0},           {"-", 0},         {".", 0},         {"12abc", 12},
-        {"1125.5", 1125.5}, {".5", 0.5},      {"-.5", -0.5},    {"+7", 7},        {"1.2.3", 1.2},
-        {"1,5", 1},       {"1e3", 1000},      {"1E-1", 0.1},    {"1e", 1},        {"1e+", 1},
-        {"0012", 12},     {"10080", 10080},   {"11325", 11325}, {"- 5", 0},       {"x12", 0},
-        {"1e400", 0},     {"-2147483633", -2147483633.0},
+        {"1125", 1125},   {"-15", -15},       {"  1125", 1125},
+        {"\t42", 42},     {"abc", 0},         {"", 0},
+        {" ", 0},         {"-", 0},           {".", 0},
+        {"12abc", 12},    {"1125.5", 1125.5}, {".5", 0.5},
+        {"-.5", -0.5},    {"+7", 7},          {"1.2.3", 1.2},
+        {"1,5", 1},       {"1e3", 1000},      {"1E-1", 0.1},
+        {"1e", 1},        {"1e+", 1},         {"0012", 12},
+        {"10080", 10080}, {"11325", 11325},   {"- 5", 0},
+        {"x12", 0},       {"1e400", 0},       {"-2147483633", -2147483633.0},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(numericValue(QString::fromLatin1(c.text)), c.value) << '"' << c.text << '"';
@@ -64,11 +68,11 @@ TEST(SettingsConversions, ColoursReadAndWrittenAsSignedDecimal) {
         {"abc", 0}, // a text that is not a number reads as 0: black
         {"255.5", 256},
         {"-2147483648", 0x80000000},
-        {"4294967295", {}},   // beyond the signed 32-bit range: left as it stands
+        {"4294967295", {}}, // beyond the signed 32-bit range: left as it stands
         {"2147483648", {}},
-        {"16777216", {}},     // top byte 0x01: no colour
-        {"-1", {}},           // 0xFFFFFFFF
-        {"-2147483137", {}},  // 0x800001FF: a system index beyond a byte
+        {"16777216", {}},    // top byte 0x01: no colour
+        {"-1", {}},          // 0xFFFFFFFF
+        {"-2147483137", {}}, // 0x800001FF: a system index beyond a byte
     };
     for (const Case& c : cases)
         EXPECT_EQ(colorOfText(QString::fromLatin1(c.text)), c.color) << '"' << c.text << '"';
@@ -77,8 +81,8 @@ TEST(SettingsConversions, ColoursReadAndWrittenAsSignedDecimal) {
         OleColor color;
         const char* text;
     } written[] = {
-        {kButtonFace, "-2147483633"}, {kButtonText, "-2147483630"}, {kRed, "255"},
-        {kBlue, "16711680"},          {0, "0"},                     {kLightYellow, "12648447"},
+        {kButtonFace, "-2147483633"}, {kButtonText, "-2147483630"}, {kRed, "255"}, {kBlue, "16711680"}, {0, "0"},
+        {kLightYellow, "12648447"},
     };
     for (const Written& w : written) {
         EXPECT_EQ(colorText(w.color), QString::fromLatin1(w.text));
@@ -91,10 +95,10 @@ TEST(SettingsConversions, TickMarks) {
         const char* text;
         std::optional<bool> ticked;
     } cases[] = {
-        {"True", true},   {"TRUE", true},   {"true", true},  {"tRuE", true},    {"False", false},
-        {"FALSE", false}, {"false", false}, {"1", true},     {"0", false},      {"-1", true},
-        {"2.5", true},    {"0.0", false},   {" True ", true}, {"", {}},          {"yes", {}},
-        {"Truex", {}},    {"abc", {}},      {"nan", {}},     {"1e999", {}},
+        {"True", true},   {"TRUE", true},   {"true", true},   {"tRuE", true}, {"False", false},
+        {"FALSE", false}, {"false", false}, {"1", true},      {"0", false},   {"-1", true},
+        {"2.5", true},    {"0.0", false},   {" True ", true}, {"", {}},       {"yes", {}},
+        {"Truex", {}},    {"abc", {}},      {"nan", {}},      {"1e999", {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(booleanOfText(QString::fromLatin1(c.text)), c.ticked) << '"' << c.text << '"';

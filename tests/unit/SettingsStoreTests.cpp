@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real INI store: round trips, broken files, the lock beside the file
 // and the leftovers of a killed writer.
-#include "platform/SettingsStore.h"
+#include "core/SettingsStore.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,13 +20,13 @@
 #include <memory>
 #include <optional>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
-#include <csignal>
 
 using namespace lumetick;
 
@@ -54,10 +55,10 @@ struct StoreFixture : ::testing::Test {
         ASSERT_EQ(utime(QFile::encodeName(path).constData(), &times), 0);
     }
     QString read(const char* key, const char* def = "<default>") {
-        return store.ReadSetting(kApp, kSection, QString::fromLatin1(key), QString::fromLatin1(def));
+        return store.readSetting(kApp, kSection, QString::fromLatin1(key), QString::fromLatin1(def));
     }
     bool write(const char* key, const QString& value) {
-        return store.WriteSetting(kApp, kSection, QString::fromLatin1(key), value);
+        return store.writeSetting(kApp, kSection, QString::fromLatin1(key), value);
     }
 
     QTemporaryDir dir;
@@ -67,14 +68,17 @@ struct StoreFixture : ::testing::Test {
 
 TEST_F(StoreFixture, ValuesRoundTripExactlyAndMissingKeysGiveTheDefault) {
     EXPECT_EQ(read("IDAlarm"), QStringLiteral("<default>")) << "no file yet";
-    const QString values[] = {QStringLiteral("C:\\sounds\\id.wav"), QStringLiteral("/home/op/Töne/id, 2.wav"),
-                              QStringLiteral("-2147483633"), QStringLiteral("True"), QString(),
+    const QString values[] = {QStringLiteral("C:\\sounds\\id.wav"),
+                              QStringLiteral("/home/op/Töne/id, 2.wav"),
+                              QStringLiteral("-2147483633"),
+                              QStringLiteral("True"),
+                              QString(),
                               QStringLiteral(" leading and trailing ")};
     for (const QString& v : values) {
         ASSERT_TRUE(write("IDAlarm", v));
         EXPECT_EQ(read("IDAlarm"), v);
         IniSettingsStore fresh; // another process reading the file
-        EXPECT_EQ(fresh.ReadSetting(kApp, kSection, QStringLiteral("IDAlarm"), QString()), v);
+        EXPECT_EQ(fresh.readSetting(kApp, kSection, QStringLiteral("IDAlarm"), QString()), v);
     }
     EXPECT_TRUE(contents().contains("[Options]"));
     EXPECT_EQ(read("idalarm"), QStringLiteral("<default>")) << "keys are case-sensitive";
@@ -88,7 +92,11 @@ TEST_F(StoreFixture, BrokenFilesReadAsWhatCanBeReadAndNeverCrash) {
         const char* expected;
     } cases[] = {
         {"binary junk", QByteArray("\x00\xff\xfe\x01[Options]\x00\x02", 14), "TimeZone", "<default>"},
-        {"NULs in a value", QByteArray("[Options]\nTimeZone=1\x00" "3\n", 22), "mnuItemID", "<default>"},
+        {"NULs in a value",
+         QByteArray("[Options]\nTimeZone=1\x00"
+                    "3\n",
+                    22),
+         "mnuItemID", "<default>"},
         {"unquoted comma", "[Options]\nIDAlarm=/a/b, c.wav\n", "IDAlarm", "/a/b, c.wav"},
         {"single backslashes", "[Options]\nIDAlarm=C:\\snd\\a.wav\n", "mnuItemID", "<default>"},
         {"unknown keys and wrong case", "[Options]\nFoo=1\nmnuitemid=False\nmnuItemID=True\n", "mnuItemID", "True"},
@@ -125,7 +133,7 @@ TEST_F(StoreFixture, AHeldLockMakesTheSavePointGiveUpAndTheNextOneWrites) {
         EXPECT_EQ(contents(), before) << "the file stays whole and unchanged";
     }
     IniSettingsStore later; // the next save point (here: a fresh store)
-    EXPECT_TRUE(later.WriteSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("6")));
+    EXPECT_TRUE(later.writeSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("6")));
     EXPECT_EQ(read("TimeZone"), QStringLiteral("6"));
 }
 
@@ -146,14 +154,14 @@ TEST_F(StoreFixture, StaleLocksAreClearedAndAFreshEmptyOneIsWaitedOutBriefly) {
         f.write("999999\nlumetick\n" + QSysInfo::machineHostName().toUtf8() + "\n");
     }
     IniSettingsStore s2;
-    EXPECT_TRUE(s2.WriteSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("4")));
+    EXPECT_TRUE(s2.writeSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("4")));
     {
         // Empty and new: it might be a writer that has just begun.
         QFile f(lock);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     }
     IniSettingsStore s3;
-    EXPECT_FALSE(s3.WriteSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("5")));
+    EXPECT_FALSE(s3.writeSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("5")));
     EXPECT_EQ(read("TimeZone"), QStringLiteral("4"));
 }
 
@@ -178,7 +186,7 @@ TEST_F(StoreFixture, LeftoversOfAKilledWriterAreRemovedButNotFreshOnesOrOtherFil
         age(out.fileName(), f.ageSeconds);
     }
     IniSettingsStore fresh;
-    ASSERT_TRUE(fresh.WriteSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("2")));
+    ASSERT_TRUE(fresh.writeSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("2")));
     for (const File& f : files)
         EXPECT_EQ(QFile::exists(folder + QString::fromLatin1(f.name)), f.remains) << f.name;
 }
@@ -194,8 +202,8 @@ bool storeOpensPipe(const QString& pipe) {
     const pid_t pid = fork();
     if (pid == 0) {
         IniSettingsStore store;
-        store.ReadSetting(kApp, kSection, QStringLiteral("TimeZone"), QString());
-        store.WriteSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("5"));
+        store.readSetting(kApp, kSection, QStringLiteral("TimeZone"), QString());
+        store.writeSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("5"));
         _exit(0);
     }
     for (;;) {
@@ -243,24 +251,30 @@ TEST_F(StoreFixture, WhatIsNotARegularFileIsNeverOpenedNorWrittenAndIsToldOnce) 
         {"a named pipe", [&] { return ::mkfifo(QFile::encodeName(ini()).constData(), 0600) == 0; },
          "it is a named pipe", ini()},
         {"a folder", [&] { return QDir().mkpath(ini()); }, "it is a folder", {}},
-        {"a device", [&] { return ::mknod(QFile::encodeName(ini()).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0; },
-         "it is a device", {}},
+        {"a device",
+         [&] { return ::mknod(QFile::encodeName(ini()).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0; },
+         "it is a device",
+         {}},
         {"a link to a named pipe",
          [&] {
-             return ::mkfifo(QFile::encodeName(elsewhere + QStringLiteral("/pipe")).constData(), 0600) == 0 &&
-                    QFile::link(elsewhere + QStringLiteral("/pipe"), ini());
+             return ::mkfifo(QFile::encodeName(elsewhere + QStringLiteral("/pipe")).constData(), 0600) == 0
+                    && QFile::link(elsewhere + QStringLiteral("/pipe"), ini());
          },
          "which is a named pipe", elsewhere + QStringLiteral("/pipe")},
         {"a link to a device",
          [&] {
              return ::mknod(QFile::encodeName(elsewhere + QStringLiteral("/dev")).constData(), S_IFCHR | 0600,
-                            makedev(1, 3)) == 0 &&
-                    QFile::link(elsewhere + QStringLiteral("/dev"), ini());
+                            makedev(1, 3))
+                        == 0
+                    && QFile::link(elsewhere + QStringLiteral("/dev"), ini());
          },
-         "which is a device", {}},
+         "which is a device",
+         {}},
         {"a link to a folder", [&] { return QFile::link(elsewhere, ini()); }, "which is a folder", {}},
-        {"a link to nothing", [&] { return QFile::link(elsewhere + QStringLiteral("/gone.ini"), ini()); },
-         "which does not exist", {}},
+        {"a link to nothing",
+         [&] { return QFile::link(elsewhere + QStringLiteral("/gone.ini"), ini()); },
+         "which does not exist",
+         {}},
     };
     // One case; the writes are tried only once the reads left the path alone.
     auto check = [&](const Case& c) {
@@ -270,10 +284,10 @@ TEST_F(StoreFixture, WhatIsNotARegularFileIsNeverOpenedNorWrittenAndIsToldOnce) 
         }
         IniSettingsStore fresh;
         ::testing::internal::CaptureStderr();
-        const QString first = fresh.ReadSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("<d>"));
-        const QString second = fresh.ReadSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("<d>"));
-        const bool wrote = fresh.WriteSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("5"));
-        const bool wroteAgain = fresh.WriteSetting(kApp, kSection, QStringLiteral("mnuItemID"), QStringLiteral("True"));
+        const QString first = fresh.readSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("<d>"));
+        const QString second = fresh.readSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("<d>"));
+        const bool wrote = fresh.writeSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("5"));
+        const bool wroteAgain = fresh.writeSetting(kApp, kSection, QStringLiteral("mnuItemID"), QStringLiteral("True"));
         const std::string told = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(first, QStringLiteral("<d>"));
         EXPECT_EQ(second, QStringLiteral("<d>"));
@@ -320,8 +334,8 @@ TEST_F(StoreFixture, ALinkToARegularFileIsSavedWhereItLeadsAndStaysALink) {
         ASSERT_EQ(::symlink(QFile::encodeName(linkText).constData(), QFile::encodeName(ini()).constData()), 0);
         IniSettingsStore fresh;
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(fresh.ReadSetting(kApp, kSection, QStringLiteral("TimeZone"), QString()), QStringLiteral("4"));
-        ASSERT_TRUE(fresh.WriteSetting(kApp, kSection, QStringLiteral("mnuItemID"), QStringLiteral("False")));
+        EXPECT_EQ(fresh.readSetting(kApp, kSection, QStringLiteral("TimeZone"), QString()), QStringLiteral("4"));
+        ASSERT_TRUE(fresh.writeSetting(kApp, kSection, QStringLiteral("mnuItemID"), QStringLiteral("False")));
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
         EXPECT_FALSE(fresh.lastWriteProblem().has_value());
         EXPECT_TRUE(QFileInfo(ini()).isSymLink());
@@ -356,16 +370,16 @@ ChildRun runAsUser(const QString& folder, const std::function<void()>& prepare) 
             _exit(4);
         prepare();
         IniSettingsStore store;
-        const QString read = store.ReadSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("<d>"));
-        store.ReadSetting(kApp, kSection, QStringLiteral("mnuItemID"), QStringLiteral("<d>"));
-        const bool wrote = store.WriteSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("5"));
-        store.WriteSetting(kApp, kSection, QStringLiteral("mnuItemID"), QStringLiteral("True"));
+        const QString read = store.readSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("<d>"));
+        store.readSetting(kApp, kSection, QStringLiteral("mnuItemID"), QStringLiteral("<d>"));
+        const bool wrote = store.writeSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("5"));
+        store.writeSetting(kApp, kSection, QStringLiteral("mnuItemID"), QStringLiteral("True"));
         const auto problem = store.lastWriteProblem();
         QFile o(out);
         if (!o.open(QIODevice::WriteOnly))
             _exit(5);
-        o.write((read + QLatin1Char('\n') + (wrote ? QStringLiteral("1") : QStringLiteral("0")) + QLatin1Char('\n') +
-                 (problem ? problem->reason : QStringLiteral("<none>")))
+        o.write((read + QLatin1Char('\n') + (wrote ? QStringLiteral("1") : QStringLiteral("0")) + QLatin1Char('\n')
+                 + (problem ? problem->reason : QStringLiteral("<none>")))
                     .toUtf8());
         o.close();
         fflush(stderr);
@@ -405,7 +419,7 @@ TEST_F(StoreFixture, AnUnreadableFileOrAReadOnlyFolderIsToldOnce) {
         const char* name;
         mode_t fileMode, folderMode;
         const char* read;
-        int toldLines;        // the read's line (if any) and the save's
+        int toldLines;         // the read's line (if any) and the save's
         const char* reasonHas; // in the reason the box would give
     } cases[] = {
         {"a file of mode 000", 0000, 0777, "<d>", 2, "cannot be written"},
@@ -442,8 +456,8 @@ int storeWithEnvironment(const char* home, const char* configHome, const char* r
     home ? setenv("HOME", home, 1) : unsetenv("HOME");
     configHome ? setenv("XDG_CONFIG_HOME", configHome, 1) : unsetenv("XDG_CONFIG_HOME");
     IniSettingsStore store;
-    const QString read = store.ReadSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("<d>"));
-    const bool wrote = store.WriteSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("5"));
+    const QString read = store.readSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("<d>"));
+    const bool wrote = store.writeSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("5"));
     const auto problem = store.lastWriteProblem();
     const QStringList made = QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     std::fprintf(stderr, "read %s, wrote %d, reason %s, made [%s]\n", qPrintable(read), int(wrote),
@@ -461,9 +475,12 @@ int storeWithEnvironment(const char* home, const char* configHome, const char* r
 TEST(StoreLocation, ASettingsFolderThatCannotBeLocatedIsNeitherReadNorWritten) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(_exit(storeWithEnvironment(nullptr, "cfg", "XDG_CONFIG_HOME is not an absolute path")),
-                ::testing::ExitedWithCode(0), "Lumetick: settings in .* are neither read nor saved: .*XDG_CONFIG_HOME is not an absolute path");
+                ::testing::ExitedWithCode(0),
+                "Lumetick: settings in .* are neither read nor saved: .*XDG_CONFIG_HOME is not an absolute path");
     EXPECT_EXIT(_exit(storeWithEnvironment("/nonexistent-home", "cfg", "XDG_CONFIG_HOME is not an absolute path")),
-                ::testing::ExitedWithCode(0), "Lumetick: settings in .* are neither read nor saved: .*XDG_CONFIG_HOME is not an absolute path");
+                ::testing::ExitedWithCode(0),
+                "Lumetick: settings in .* are neither read nor saved: .*XDG_CONFIG_HOME is not an absolute path");
     EXPECT_EXIT(_exit(storeWithEnvironment("cfg", nullptr, "HOME is not an absolute path")),
-                ::testing::ExitedWithCode(0), "Lumetick: settings in .* are neither read nor saved: .*HOME is not an absolute path");
+                ::testing::ExitedWithCode(0),
+                "Lumetick: settings in .* are neither read nor saved: .*HOME is not an absolute path");
 }

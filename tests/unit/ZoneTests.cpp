@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The zone table, the zone a stored text selects, and the UTC clock text.
-#include "zones/UtcClock.h"
-#include "zones/ZoneTable.h"
+#include "core/UtcClock.h"
+#include "core/ZoneTable.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -26,8 +27,8 @@ QString hoursText(double h) { return QString::number(std::abs(h), 'g', 4); }
 // Every text follows from the zone's offset by the naming rules; a typo in
 // any of the 87 texts breaks one of them.
 TEST(ZoneTable, TextsFollowFromTheOffsets) {
-    const char* const places[kZoneCount] = {nullptr,    "Hawaii",  "Alaska ST", "PST-Alaska DT", "MST-PDT",
-                                            "CST-MDT",  "EST-CDT", "AST-EDT"};
+    const char* const places[kZoneCount] = {nullptr,   "Hawaii",  "Alaska ST", "PST-Alaska DT",
+                                            "MST-PDT", "CST-MDT", "EST-CDT",   "AST-EDT"};
     for (int k = 0; k < kZoneCount; ++k) {
         SCOPED_TRACE(k);
         const double h = ZoneTable[k].HoursToUtc;
@@ -57,8 +58,8 @@ TEST(ZoneTable, TextsFollowFromTheOffsets) {
 }
 
 TEST(ZoneTable, OffsetsRunFromElevenBehindToTwelveAhead) {
-    const double offsets[kZoneCount] = {11, 10, 9,  8,  7,  6,  5,    4,   3.5,   3,   2.5,   2,  1,  0, -1,
-                                        -2, -3, -4, -5, -6, -7, -8,   -9,  -9.5,  -10, -10.5, -11, -11.5, -12};
+    const double offsets[kZoneCount] = {11, 10, 9,  8,  7,  6,  5,  4,  3.5,  3,   2.5,   2,   1,     0,  -1,
+                                        -2, -3, -4, -5, -6, -7, -8, -9, -9.5, -10, -10.5, -11, -11.5, -12};
     QSet<QString> names;
     for (int k = 0; k < kZoneCount; ++k) {
         EXPECT_EQ(ZoneTable[k].HoursToUtc, offsets[k]) << k;
@@ -88,7 +89,7 @@ TEST(ZoneTable, TheExamplesReadAsGiven) {
 }
 
 TEST(ZoneTable, ShiftIsTheOffsetModuloADay) {
-    const double addedHours[kZoneCount] = {11, 10, 9,  8,  7,  6,  5,  4,    3.5, 3,    2.5, 2,    1,    0, 23,
+    const double addedHours[kZoneCount] = {11, 10, 9,  8,  7,  6,  5,  4,  3.5,  3,  2.5,  2,  1,    0, 23,
                                            22, 21, 20, 19, 18, 17, 16, 15, 14.5, 14, 13.5, 13, 12.5, 12};
     for (int k = 0; k < kZoneCount; ++k)
         EXPECT_EQ(zoneShiftSeconds(ZoneTable[k]), int(addedHours[k] * 3600)) << k;
@@ -99,11 +100,10 @@ TEST(ZoneTable, WhichZoneAStoredTextSelects) {
         const char* text;
         std::optional<int> zone;
     } cases[] = {
-        {"8", 8},       {"28", 28},      {"0", 0},          {"13", 13},      {"29", {}},
-        {"-1", {}},     {"abc", {}},     {"", {}},          {" ", {}},       {" 8 ", 8},
-        {"08", 8},      {"8.0", 8},      {"+8", 8},         {"8.5", {}},     {"8abc", {}},
-        {"8 8", {}},    {"1,3", {}},     {"28.0001", {}},   {"-0.5", {}},    {"nan", {}},
-        {"inf", {}},    {"1e1", 10},     {"100", {}},       {"99999999999999999999", {}},
+        {"8", 8},     {"28", 28},  {"0", 0},     {"13", 13},  {"29", {}},  {"-1", {}},
+        {"abc", {}},  {"", {}},    {" ", {}},    {" 8 ", 8},  {"08", 8},   {"8.0", 8},
+        {"+8", 8},    {"8.5", {}}, {"8abc", {}}, {"8 8", {}}, {"1,3", {}}, {"28.0001", {}},
+        {"-0.5", {}}, {"nan", {}}, {"inf", {}},  {"1e1", 10}, {"100", {}}, {"99999999999999999999", {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(selectedZone(QString::fromLatin1(c.text)), c.zone) << '"' << c.text << '"';
@@ -162,8 +162,10 @@ TEST(UtcClock, EveryZoneAtEveryMinuteOfADay) {
             for (int second : {0, 59}) {
                 const QTime local(minute / 60, minute % 60, second);
                 const QTime utc = QDateTime(day, local, Qt::UTC).addSecs(offsetSeconds).time();
-                const QString expected = QStringLiteral("%1:%2").arg(utc.hour()).arg(utc.minute(), 2, 10, QLatin1Char('0'));
-                ASSERT_EQ(utcClockText(local, z), expected) << "zone " << z.Index << " at " << local.toString().toStdString();
+                const QString expected =
+                    QStringLiteral("%1:%2").arg(utc.hour()).arg(utc.minute(), 2, 10, QLatin1Char('0'));
+                ASSERT_EQ(utcClockText(local, z), expected)
+                    << "zone " << z.Index << " at " << local.toString().toStdString();
                 ++checked;
             }
         }

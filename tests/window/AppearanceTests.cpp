@@ -1,9 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's colours, background picture and the defaults command.
 #include "support/TestPlatform.h"
 
-#include "app/ClickLabel.h"
-#include "app/FormSurface.h"
-#include "platform/Colors.h"
+#include "ui/ClickLabel.h"
+#include "ui/Colors.h"
 
 #include <QAction>
 #include <QFile>
@@ -18,22 +18,26 @@ namespace {
 // The five colour commands and the colour each one sets.
 struct ColorCommand {
     const char* name;
-    QAction* Form1::*item;
-    OleColor (*read)(Form1&);
+    const char* item;
+    OleColor (*read)(MainWindow&, ClockModel&);
 };
 
 const ColorCommand kColorCommands[] = {
-    {"mnuItemBackColor", &Form1::mnuItemBackColor, [](Form1& f) { return f.backColor(); }},
-    {"mnuItemLocalColor", &Form1::mnuItemLocalColor, [](Form1& f) { return f.lblLocalTime->foreColor(); }},
-    {"mnuLocalTimeLabel", &Form1::mnuLocalTimeLabel, [](Form1& f) { return f.lblLocal->foreColor(); }},
-    {"mnuItemUTCColor", &Form1::mnuItemUTCColor, [](Form1& f) { return f.lblUTCTime->foreColor(); }},
-    {"mnuUTCTimeLabel", &Form1::mnuUTCTimeLabel, [](Form1& f) { return f.lblUTC->foreColor(); }},
+    {"mnuItemBackColor", "mnuItemBackColor",
+     [](MainWindow&, ClockModel& m) { return m.appearance().color(Appearance::Part::Background); }},
+    {"mnuItemLocalColor", "mnuItemLocalColor",
+     [](MainWindow& f, ClockModel&) { return label(f, "lblLocalTime")->foreColor(); }},
+    {"mnuLocalTimeLabel", "mnuLocalTimeLabel",
+     [](MainWindow& f, ClockModel&) { return label(f, "lblLocal")->foreColor(); }},
+    {"mnuItemUTCColor", "mnuItemUTCColor",
+     [](MainWindow& f, ClockModel&) { return label(f, "lblUTCTime")->foreColor(); }},
+    {"mnuUTCTimeLabel", "mnuUTCTimeLabel", [](MainWindow& f, ClockModel&) { return label(f, "lblUTC")->foreColor(); }},
 };
 
-std::vector<OleColor> allColors(Form1& f) {
+std::vector<OleColor> allColors(MainWindow& f, ClockModel& m) {
     std::vector<OleColor> out;
     for (const ColorCommand& c : kColorCommands)
-        out.push_back(c.read(f));
+        out.push_back(c.read(f, m));
     return out;
 }
 
@@ -51,8 +55,8 @@ QString writePicture(const QString& path, QSize size, QColor fill, const char* f
 }
 
 bool near(QColor a, QColor b, int tolerance) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+           && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 } // namespace
 
@@ -60,25 +64,24 @@ bool near(QColor a, QColor b, int tolerance) {
 // with option flag 1 on the colour it reported last, whichever command that was.
 TEST(Appearance, EachColourCommandSetsOnlyItsTarget) {
     Harness h;
-    Form1& f = h.startWithZone();
-    OleColor held = f.commonDialog().Color;
+    MainWindow& f = h.startWithZone();
+    OleColor held = 0;
     std::vector<OleColor> expected = kFirstStartColors;
-    ASSERT_EQ(allColors(f), expected);
+    ASSERT_EQ(allColors(f, h.model()), expected);
     for (size_t i = 0; i < std::size(kColorCommands); ++i) {
         const ColorCommand& c = kColorCommands[i];
         SCOPED_TRACE(c.name);
         const OleColor picked = rgbColor(int(10 + 40 * i), int(200 - 30 * i), int(60 + 25 * i));
         h.dialogs.answers = {color(picked)};
-        EXPECT_EQ(f.commonDialog().Color, held);
-        (f.*c.item)->trigger();
-        EXPECT_EQ(f.commonDialog().Flags, 1);
+        action(f, c.item)->trigger();
+        EXPECT_EQ(h.dialogs.lastInitialColor, held);
         expected[i] = picked;
-        EXPECT_EQ(allColors(f), expected);
+        EXPECT_EQ(allColors(f, h.model()), expected);
         held = picked;
     }
     EXPECT_EQ(h.dialogs.log.size(), std::size(kColorCommands));
     // The colours are painted: the window's surface and the label texts.
-    EXPECT_EQ(f.lblLocal->palette().color(QPalette::WindowText), toQColor(expected[2], QPalette()));
+    EXPECT_EQ(label(f, "lblLocal")->palette().color(QPalette::WindowText), toQColor(expected[2], QPalette()));
     // Nothing is written before a save point.
     for (const char* key : {"BackColor", "LocalTimeColor", "LocalLabelColor", "UTCTimeColor", "UTCLabelColor"})
         EXPECT_FALSE(h.hasStored(QString::fromLatin1(key))) << key;
@@ -88,16 +91,16 @@ TEST(Appearance, EachColourCommandSetsOnlyItsTarget) {
 // holds, as they were.
 TEST(Appearance, ACancelledColourDialogChangesNothing) {
     Harness h;
-    Form1& f = h.startWithZone();
+    MainWindow& f = h.startWithZone();
     h.dialogs.answers = {color(0x00123456)};
-    f.mnuItemBackColor->trigger();
-    const std::vector<OleColor> before = allColors(f);
+    action(f, "mnuItemBackColor")->trigger();
+    const std::vector<OleColor> before = allColors(f, h.model());
     for (const ColorCommand& c : kColorCommands) {
         SCOPED_TRACE(c.name);
         h.dialogs.answers = {cancel()};
-        (f.*c.item)->trigger();
-        EXPECT_EQ(allColors(f), before);
-        EXPECT_EQ(f.commonDialog().Color, 0x00123456u);
+        action(f, c.item)->trigger();
+        EXPECT_EQ(allColors(f, h.model()), before);
+        EXPECT_EQ(h.dialogs.lastInitialColor, 0x00123456u);
     }
 }
 
@@ -112,28 +115,27 @@ TEST(Appearance, BackgroundPictureIsDrawnAtItsOwnSizeFromTheTopLeft) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
         Harness h;
-        Form1& f = h.startWithZone();
+        MainWindow& f = h.startWithZone();
         const OleColor background = rgbColor(0, 160, 0);
-        f.setBackColor(background);
+        h.model().appearance().setColor(Appearance::Part::Background, background);
         const QColor pictureColor(200, 30, 200);
-        const QString path = writePicture(
-            h.dir.filePath(QStringLiteral("pic.") + QString::fromLatin1(c.format).toLower()), QSize(30, 34),
-            pictureColor, c.format);
+        const QString path =
+            writePicture(h.dir.filePath(QStringLiteral("pic.") + QString::fromLatin1(c.format).toLower()),
+                         QSize(30, 34), pictureColor, c.format);
         h.dialogs.answers = {file(path)};
-        f.mnuBackPicture->trigger();
-        EXPECT_EQ(h.dialogs.log.back(),
-                  QStringLiteral("open:Picture Files (*.bmp;*.jpg;*.gif) | *.bmp;*.jpg;*.gif"));
+        action(f, "mnuBackPicture")->trigger();
+        EXPECT_EQ(h.dialogs.log.back(), QStringLiteral("open:Picture Files (*.bmp;*.jpg;*.gif) | *.bmp;*.jpg;*.gif"));
         EXPECT_EQ(f.backgroundPicture().size(), QSize(30, 34));
 
-        ASSERT_GT(f.surface->height(), 44);
-        ASSERT_GT(f.surface->width(), 60);
-        const QImage shot = f.surface->grab().toImage();
+        ASSERT_GT(surfaceOf(f)->height(), 44);
+        ASSERT_GT(surfaceOf(f)->width(), 60);
+        const QImage shot = surfaceOf(f)->grab().toImage();
         // Below the row of clock labels, which end at 17 pixels.
         struct Probe {
             QPoint at;
             QColor expected;
         } probes[] = {
-            {{1, 20}, pictureColor},  {{29, 33}, pictureColor},          {{15, 25}, pictureColor},
+            {{1, 20}, pictureColor},       {{29, 33}, pictureColor},      {{15, 25}, pictureColor},
             {{30, 25}, QColor(0, 160, 0)}, {{55, 25}, QColor(0, 160, 0)}, {{15, 34}, QColor(0, 160, 0)},
             {{15, 42}, QColor(0, 160, 0)},
         };
@@ -148,18 +150,18 @@ TEST(Appearance, BackgroundPictureIsDrawnAtItsOwnSizeFromTheTopLeft) {
 TEST(Appearance, GifPicturesLoad) {
     // A 2 x 1 GIF: a red pixel, then a blue one.
     static const unsigned char gif[] = {
-        'G', 'I', 'F', '8', '9', 'a', 0x02, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00,
+        'G',  'I',  'F',  '8',  '9',  'a',  0x02, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00,
         0xFF, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x0A, 0x00, 0x3B,
     };
     Harness h;
-    Form1& f = h.startWithZone();
+    MainWindow& f = h.startWithZone();
     const QString path = h.dir.filePath(QStringLiteral("pic.gif"));
     QFile out(path);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(reinterpret_cast<const char*>(gif), sizeof gif);
     out.close();
     h.dialogs.answers = {file(path)};
-    f.mnuBackPicture->trigger();
+    action(f, "mnuBackPicture")->trigger();
     const QImage img = f.backgroundPicture().toImage();
     ASSERT_EQ(img.size(), QSize(2, 1));
     EXPECT_EQ(img.pixelColor(0, 0), QColor(255, 0, 0));
@@ -187,14 +189,14 @@ TEST(Appearance, ThePictureStaysWhenNoNewOneCanBeLoaded) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        Form1& f = h.startWithZone();
+        MainWindow& f = h.startWithZone();
         const QString path = writePicture(h.dir.filePath(QStringLiteral("pic.bmp")), QSize(8, 8), Qt::red, "BMP");
         h.dialogs.answers = {file(path)};
-        f.mnuBackPicture->trigger();
+        action(f, "mnuBackPicture")->trigger();
         ASSERT_FALSE(f.backgroundPicture().isNull());
         const qint64 key = f.backgroundPicture().cacheKey();
         h.dialogs.answers = {c.answer(h)};
-        f.mnuBackPicture->trigger();
+        action(f, "mnuBackPicture")->trigger();
         EXPECT_EQ(f.backgroundPicture().cacheKey(), key);
         EXPECT_EQ(h.windows.endCount, 0);
     }
@@ -211,49 +213,49 @@ TEST(Appearance, DefaultsRestoreTheFirstStartLook) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        Form1& f = h.startWithZone(6);
+        MainWindow& f = h.startWithZone(6);
         h.dialogs.answers = {color(0x00010203), color(0x00040506), color(0x00070809), color(0x000A0B0C),
                              color(0x000D0E0F)};
         for (const ColorCommand& cc : kColorCommands)
-            (f.*cc.item)->trigger();
+            action(f, cc.item)->trigger();
         const QString pic = writePicture(h.dir.filePath(QStringLiteral("p.bmp")), QSize(5, 5), Qt::red, "BMP");
         h.dialogs.answers = {file(pic)};
-        f.mnuBackPicture->trigger();
+        action(f, "mnuBackPicture")->trigger();
         ASSERT_FALSE(f.backgroundPicture().isNull());
-        f.mnuItemSilent->trigger();
-        f.mnuItemID->trigger();
-        f.mnuItemWWV->trigger(); // unticked: tmrWWV off
+        action(f, "mnuItemSilent")->trigger();
+        action(f, "mnuItemID")->trigger();
+        action(f, "mnuItemWWV")->trigger(); // unticked: tmrWWV off
         if (c.wwvTimerRunning)
-            f.mnuItemWWV->trigger(); // ticked again: tmrWWV on
-        ASSERT_EQ(f.tmrWWV->isEnabled(), c.wwvTimerRunning);
-        h.state.IDAlarm = QStringLiteral("/s/id.wav");
-        h.state.WWVAlarm = QStringLiteral("/s/wwv.wav");
-        f.ToggleIDReminder();
-        f.mnuItemHideMenus->trigger();
-        const QString zone = h.state.TimeZone;
-        const double left = f.outerLeftTwips();
+            action(f, "mnuItemWWV")->trigger(); // ticked again: tmrWWV on
+        ASSERT_EQ(h.model().announcement().soundTimer().isEnabled(), c.wwvTimerRunning);
+        h.model().setReminderSoundFile(QStringLiteral("/s/id.wav"));
+        h.model().setAnnouncementSoundFile(QStringLiteral("/s/wwv.wav"));
+        h.model().reminder().toggle();
+        action(f, "mnuItemHideMenus")->trigger();
+        const QString zone = h.model().zone().timeZoneText();
+        const double left = f.outerGeometry().left();
 
-        f.mnuItemDefaults->trigger();
+        action(f, "mnuItemDefaults")->trigger();
 
-        EXPECT_EQ(allColors(f), kFirstStartColors);
+        EXPECT_EQ(allColors(f, h.model()), kFirstStartColors);
         EXPECT_TRUE(f.backgroundPicture().isNull());
-        EXPECT_TRUE(f.mnuItemSilent->isChecked());
-        EXPECT_TRUE(f.mnuItemID->isChecked());
-        EXPECT_TRUE(f.mnuItemWWV->isChecked());
-        EXPECT_EQ(f.tmrWWV->isEnabled(), c.wwvTimerRunning);
-        EXPECT_EQ(h.state.IDAlarm, QStringLiteral("default.wav"));
-        EXPECT_EQ(h.state.WWVAlarm, QStringLiteral("default.wav"));
+        EXPECT_TRUE(action(f, "mnuItemSilent")->isChecked());
+        EXPECT_TRUE(action(f, "mnuItemID")->isChecked());
+        EXPECT_TRUE(action(f, "mnuItemWWV")->isChecked());
+        EXPECT_EQ(h.model().announcement().soundTimer().isEnabled(), c.wwvTimerRunning);
+        EXPECT_EQ(h.model().reminderSoundFile(), QStringLiteral("default.wav"));
+        EXPECT_EQ(h.model().announcementSoundFile(), QStringLiteral("default.wav"));
         // What the command leaves alone.
-        EXPECT_EQ(h.state.TimeZone, zone);
-        EXPECT_EQ(f.outerLeftTwips(), left);
-        EXPECT_EQ(f.outerHeightTwips(), 800);
-        EXPECT_EQ(f.lblIDStatus->text(), QStringLiteral("Stop QSO"));
-        EXPECT_TRUE(f.tmrID->isEnabled());
+        EXPECT_EQ(h.model().zone().timeZoneText(), zone);
+        EXPECT_EQ(f.outerGeometry().left(), left);
+        EXPECT_EQ(f.outerGeometry().height(), 800);
+        EXPECT_EQ(label(f, "lblIDStatus")->text(), QStringLiteral("Stop QSO"));
+        EXPECT_TRUE(h.model().reminder().timer().isEnabled());
         // Nothing written: only the zone stored before the start is there.
         for (const char* key : {"BackColor", "IDAlarm", "WWVAlarm", "mnuItemSilent", "mnuItemWWV"})
             EXPECT_FALSE(h.hasStored(QString::fromLatin1(key))) << key;
         // The surface paints the button-face colour again, with no picture.
-        const QImage shot = f.surface->grab().toImage();
+        const QImage shot = surfaceOf(f)->grab().toImage();
         EXPECT_EQ(shot.pixelColor(2, 2), toQColor(kButtonFace, f.palette()));
     }
 }

@@ -1,14 +1,14 @@
-// The alarm options dialog, the About box, the common-dialog component and
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The alarm options dialog, the About box, the standard dialogs and
 // the unloading of the other windows at shut-down.
 #include "support/TestPlatform.h"
 
-#include "dialogs/FormAbout.h"
-#include "dialogs/HelpViewer.h"
-#include "dialogs/frmAlarmOpts.h"
-#include "dialogs/frmHelp.h"
-#include "platform/QtCommonDialog.h"
-#include "platform/Twips.h"
-#include "zones/ZoneDialog.h"
+#include "core/Twips.h"
+#include "ui/AboutDialog.h"
+#include "ui/AlarmOptionsDialog.h"
+#include "ui/HelpViewer.h"
+#include "ui/ReadMeViewer.h"
+#include "ui/ZoneDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,14 +45,14 @@ DialogAnswer cancelled() { return DialogAnswer{false, 0, {}}; }
 
 // Opens the alarm options dialog from the main window's menu; `script` runs
 // while it is shown, as the user would act in it.
-void alarmSettings(Harness& h, std::function<void(frmAlarmOpts&)> script = {}) {
+void alarmSettings(Harness& h, std::function<void(AlarmOptionsDialog&)> script = {}) {
     h.windows.scripts.push_back([script](QWidget* w) {
-        auto* d = qobject_cast<frmAlarmOpts*>(w);
+        auto* d = qobject_cast<AlarmOptionsDialog*>(w);
         ASSERT_NE(d, nullptr);
         if (script)
             script(*d);
     });
-    h.form->mnuItemAlarmSettings->trigger();
+    action(*h.form, "mnuItemAlarmSettings")->trigger();
 }
 
 void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -90,12 +90,12 @@ void expectFixedDialogFrame(QWidget* w) {
 
 TEST(AlarmOptions, WindowControlsMenuAndFocusOrder) {
     Harness h;
-    Form1& f = h.startWithZone();
-    alarmSettings(h, [&](frmAlarmOpts& d) {
+    MainWindow& f = h.startWithZone();
+    alarmSettings(h, [&](AlarmOptionsDialog& d) {
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Alarm Options"));
         EXPECT_EQ(d.parentWidget(), &f);
-        EXPECT_EQ(d.clientArea->size(), QSize(px(5265), px(2010)));
+        EXPECT_EQ(named<QWidget>(d, "clientArea")->size(), QSize(px(5265), px(2010)));
         EXPECT_EQ(d.pos(), QPoint(px(4515), px(4080)));
         expectFixedDialogFrame(&d);
 
@@ -104,14 +104,14 @@ TEST(AlarmOptions, WindowControlsMenuAndFocusOrder) {
             QRect geometry;
             QString text;
         } cases[] = {
-            {d.Label1, twipsRect(120, 120, 3735, 375), QStringLiteral("Select an ID Reminder and a WWV Alarm.")},
-            {d.cmdSelectID, twipsRect(120, 480, 1215, 375), QStringLiteral("ID Reminder")},
-            {d.lblID, twipsRect(1560, 600, 2895, 255), kIdPrompt},
-            {d.cmdTestID, twipsRect(4560, 480, 615, 495), QStringLiteral("Test ID")},
-            {d.cmdSelectWWV, twipsRect(120, 1080, 1215, 375), QStringLiteral("WWV Alarm")},
-            {d.lblWWV, twipsRect(1560, 1200, 2895, 255), kWwvPrompt},
-            {d.cmdTestWWV, twipsRect(4560, 1080, 615, 495), QStringLiteral("Test WWV")},
-            {d.cmdOK, twipsRect(2040, 1560, 1215, 375), QStringLiteral("&OK")},
+            {named<QLabel>(d, "Label1"), twipsRect(120, 120, 3735, 375), QStringLiteral("Select an ID Reminder and a WWV Alarm.")},
+            {named<QPushButton>(d, "cmdSelectID"), twipsRect(120, 480, 1215, 375), QStringLiteral("ID Reminder")},
+            {named<QLabel>(d, "lblID"), twipsRect(1560, 600, 2895, 255), kIdPrompt},
+            {named<QPushButton>(d, "cmdTestID"), twipsRect(4560, 480, 615, 495), QStringLiteral("Test ID")},
+            {named<QPushButton>(d, "cmdSelectWWV"), twipsRect(120, 1080, 1215, 375), QStringLiteral("WWV Alarm")},
+            {named<QLabel>(d, "lblWWV"), twipsRect(1560, 1200, 2895, 255), kWwvPrompt},
+            {named<QPushButton>(d, "cmdTestWWV"), twipsRect(4560, 1080, 615, 495), QStringLiteral("Test WWV")},
+            {named<QPushButton>(d, "cmdOK"), twipsRect(2040, 1560, 1215, 375), QStringLiteral("&OK")},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.w->objectName().toStdString());
@@ -122,32 +122,32 @@ TEST(AlarmOptions, WindowControlsMenuAndFocusOrder) {
                 EXPECT_EQ(qobject_cast<QPushButton*>(c.w)->text(), c.text);
             }
         }
-        for (QLabel* l : {d.Label1, d.lblID, d.lblWWV}) {
+        for (QLabel* l : {named<QLabel>(d, "Label1"), named<QLabel>(d, "lblID"), named<QLabel>(d, "lblWWV")}) {
             SCOPED_TRACE(l->objectName().toStdString());
             EXPECT_EQ(l->palette().color(QPalette::WindowText), QColor(0, 0, 255));
             EXPECT_TRUE(l->font().bold());
             EXPECT_DOUBLE_EQ(l->font().pointSizeF(), 9.75);
             EXPECT_EQ(l->font().families().value(0), QStringLiteral("Times New Roman"));
         }
-        EXPECT_EQ(d.Label1->frameShape(), QFrame::NoFrame);
-        EXPECT_EQ(d.lblID->frameShape(), QFrame::Box);
-        EXPECT_EQ(d.lblWWV->frameShape(), QFrame::Box);
-        EXPECT_TRUE(d.lblID->alignment() & Qt::AlignLeft);
+        EXPECT_EQ(named<QLabel>(d, "Label1")->frameShape(), QFrame::NoFrame);
+        EXPECT_EQ(named<QLabel>(d, "lblID")->frameShape(), QFrame::Box);
+        EXPECT_EQ(named<QLabel>(d, "lblWWV")->frameShape(), QFrame::Box);
+        EXPECT_TRUE(named<QLabel>(d, "lblID")->alignment() & Qt::AlignLeft);
 
-        EXPECT_EQ(focusChain(d.cmdSelectID, 6),
+        EXPECT_EQ(focusChain(named<QPushButton>(d, "cmdSelectID"), 6),
                   (QStringList{"cmdSelectID", "cmdSelectWWV", "cmdOK", "cmdTestID", "cmdTestWWV", "cmdSelectID"}));
 
-        ASSERT_EQ(d.menuBar->actions().size(), 1);
-        EXPECT_EQ(d.mnuFile->title(), QStringLiteral("&File"));
-        ASSERT_EQ(d.mnuFile->actions().size(), 2);
-        EXPECT_EQ(d.mnuFile->actions().at(0)->menu(), d.mnuOpen);
-        EXPECT_EQ(d.mnuOpen->title(), QStringLiteral("&Open"));
-        EXPECT_EQ(d.mnuFile->actions().at(1), d.mnuExit);
-        EXPECT_EQ(d.mnuExit->text(), QStringLiteral("E&xit"));
-        EXPECT_EQ(d.mnuOpen->actions(), (QList<QAction*>{d.mnuItemID, d.mnuItemWWV}));
-        EXPECT_EQ(d.mnuItemID->text(), QStringLiteral("&ID Alarm"));
-        EXPECT_EQ(d.mnuItemWWV->text(), QStringLiteral("&WWV Alarm"));
-        for (QAction* a : {d.mnuItemID, d.mnuItemWWV, d.mnuExit})
+        ASSERT_EQ(named<QMenuBar>(d, "menuBar")->actions().size(), 1);
+        EXPECT_EQ(named<QMenu>(d, "mnuFile")->title(), QStringLiteral("&File"));
+        ASSERT_EQ(named<QMenu>(d, "mnuFile")->actions().size(), 2);
+        EXPECT_EQ(named<QMenu>(d, "mnuFile")->actions().at(0)->menu(), named<QMenu>(d, "mnuOpen"));
+        EXPECT_EQ(named<QMenu>(d, "mnuOpen")->title(), QStringLiteral("&Open"));
+        EXPECT_EQ(named<QMenu>(d, "mnuFile")->actions().at(1), named<QAction>(d, "mnuExit"));
+        EXPECT_EQ(named<QAction>(d, "mnuExit")->text(), QStringLiteral("E&xit"));
+        EXPECT_EQ(named<QMenu>(d, "mnuOpen")->actions(), (QList<QAction*>{named<QAction>(d, "mnuItemID"), named<QAction>(d, "mnuItemWWV")}));
+        EXPECT_EQ(named<QAction>(d, "mnuItemID")->text(), QStringLiteral("&ID Alarm"));
+        EXPECT_EQ(named<QAction>(d, "mnuItemWWV")->text(), QStringLiteral("&WWV Alarm"));
+        for (QAction* a : {named<QAction>(d, "mnuItemID"), named<QAction>(d, "mnuItemWWV"), named<QAction>(d, "mnuExit")})
             EXPECT_TRUE(a->shortcut().isEmpty());
 
         // No cancel button: Escape leaves the dialog open.
@@ -163,42 +163,42 @@ TEST(AlarmOptions, WindowControlsMenuAndFocusOrder) {
 TEST(AlarmOptions, ChoosingAFileByButtonOrMenu) {
     struct Case {
         const char* name;
-        frmAlarmOpts::Alarm alarm;
+        AlarmOptionsDialog::Alarm alarm;
         bool byMenu;
     } cases[] = {
-        {"ID button", frmAlarmOpts::IDAlarmKind, false},
-        {"ID menu", frmAlarmOpts::IDAlarmKind, true},
-        {"WWV button", frmAlarmOpts::WWVAlarmKind, false},
-        {"WWV menu", frmAlarmOpts::WWVAlarmKind, true},
+        {"ID button", AlarmOptionsDialog::IDAlarmKind, false},
+        {"ID menu", AlarmOptionsDialog::IDAlarmKind, true},
+        {"WWV button", AlarmOptionsDialog::WWVAlarmKind, false},
+        {"WWV menu", AlarmOptionsDialog::WWVAlarmKind, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
         h.startWithZone();
-        const bool id = c.alarm == frmAlarmOpts::IDAlarmKind;
-        QString& chosenVar = id ? h.state.IDAlarm : h.state.WWVAlarm;
-        const QString& otherVar = id ? h.state.WWVAlarm : h.state.IDAlarm;
+        const bool id = c.alarm == AlarmOptionsDialog::IDAlarmKind;
+        auto chosenFile = [&] { return id ? h.model().reminderSoundFile() : h.model().announcementSoundFile(); };
+        auto otherFile = [&] { return id ? h.model().announcementSoundFile() : h.model().reminderSoundFile(); };
         h.dialogs.answers = {chosen(QStringLiteral("/sounds/first.wav")), chosen(QStringLiteral("/sounds/second.wav"))};
-        alarmSettings(h, [&](frmAlarmOpts& d) {
+        alarmSettings(h, [&](AlarmOptionsDialog& d) {
             auto choose = [&] {
                 if (c.byMenu)
-                    (id ? d.mnuItemID : d.mnuItemWWV)->trigger();
+                    (id ? named<QAction>(d, "mnuItemID") : named<QAction>(d, "mnuItemWWV"))->trigger();
                 else
-                    QTest::mouseClick(id ? d.cmdSelectID : d.cmdSelectWWV, Qt::LeftButton);
+                    QTest::mouseClick(id ? named<QPushButton>(d, "cmdSelectID") : named<QPushButton>(d, "cmdSelectWWV"), Qt::LeftButton);
             };
-            QLabel* label = id ? d.lblID : d.lblWWV;
-            QLabel* other = id ? d.lblWWV : d.lblID;
+            QLabel* label = id ? named<QLabel>(d, "lblID") : named<QLabel>(d, "lblWWV");
+            QLabel* other = id ? named<QLabel>(d, "lblWWV") : named<QLabel>(d, "lblID");
             choose();
-            EXPECT_EQ(chosenVar, QStringLiteral("/sounds/first.wav"));
+            EXPECT_EQ(chosenFile(), QStringLiteral("/sounds/first.wav"));
             EXPECT_EQ(label->text(), id ? kIdSelected : kWwvSelected);
             choose();
-            EXPECT_EQ(chosenVar, QStringLiteral("/sounds/second.wav"));
+            EXPECT_EQ(chosenFile(), QStringLiteral("/sounds/second.wav"));
             EXPECT_EQ(label->text(), id ? kIdSelected : kWwvSelected);
             EXPECT_EQ(other->text(), id ? kWwvPrompt : kIdPrompt);
-            EXPECT_EQ(otherVar, QStringLiteral("default.wav"));
+            EXPECT_EQ(otherFile(), QStringLiteral("default.wav"));
         });
-        EXPECT_EQ(h.dialogs.log, (std::vector<QString>{QStringLiteral("open:") + kWavFilter,
-                                                       QStringLiteral("open:") + kWavFilter}));
+        EXPECT_EQ(h.dialogs.log,
+                  (std::vector<QString>{QStringLiteral("open:") + kWavFilter, QStringLiteral("open:") + kWavFilter}));
         // Nothing reaches the store before a save point.
         EXPECT_FALSE(h.hasStored(QStringLiteral("IDAlarm")));
         EXPECT_FALSE(h.hasStored(QStringLiteral("WWVAlarm")));
@@ -210,14 +210,14 @@ TEST(AlarmOptions, CancelKeepsThePathAndTheLabel) {
     Harness h;
     h.startWithZone();
     h.dialogs.answers = {cancelled(), chosen(QStringLiteral("/sounds/id.wav")), cancelled()};
-    alarmSettings(h, [&](frmAlarmOpts& d) {
-        QTest::mouseClick(d.cmdSelectID, Qt::LeftButton);
-        EXPECT_EQ(h.state.IDAlarm, QStringLiteral("default.wav"));
-        EXPECT_EQ(d.lblID->text(), kIdPrompt);
-        QTest::mouseClick(d.cmdSelectID, Qt::LeftButton);
-        d.mnuItemID->trigger();
-        EXPECT_EQ(h.state.IDAlarm, QStringLiteral("/sounds/id.wav"));
-        EXPECT_EQ(d.lblID->text(), kIdSelected);
+    alarmSettings(h, [&](AlarmOptionsDialog& d) {
+        QTest::mouseClick(named<QPushButton>(d, "cmdSelectID"), Qt::LeftButton);
+        EXPECT_EQ(h.model().reminderSoundFile(), QStringLiteral("default.wav"));
+        EXPECT_EQ(named<QLabel>(d, "lblID")->text(), kIdPrompt);
+        QTest::mouseClick(named<QPushButton>(d, "cmdSelectID"), Qt::LeftButton);
+        named<QAction>(d, "mnuItemID")->trigger();
+        EXPECT_EQ(h.model().reminderSoundFile(), QStringLiteral("/sounds/id.wav"));
+        EXPECT_EQ(named<QLabel>(d, "lblID")->text(), kIdSelected);
     });
     EXPECT_EQ(h.dialogs.log.size(), 3u);
 }
@@ -248,11 +248,11 @@ TEST(AlarmOptions, ChooserOpensInTheFolderOfTheCurrentSound) {
         SCOPED_TRACE(c.name);
         Harness h;
         h.startWithZone();
-        h.state.IDAlarm = c.alarm;
-        h.state.WWVAlarm = c.alarm;
-        alarmSettings(h, [](frmAlarmOpts& d) {
-            QTest::mouseClick(d.cmdSelectID, Qt::LeftButton);
-            d.mnuItemWWV->trigger();
+        h.model().setReminderSoundFile(c.alarm);
+        h.model().setAnnouncementSoundFile(c.alarm);
+        alarmSettings(h, [](AlarmOptionsDialog& d) {
+            QTest::mouseClick(named<QPushButton>(d, "cmdSelectID"), Qt::LeftButton);
+            named<QAction>(d, "mnuItemWWV")->trigger();
         });
         EXPECT_EQ(h.dialogs.openFolders, (std::vector<QString>{c.folder, c.folder}));
     }
@@ -261,10 +261,10 @@ TEST(AlarmOptions, ChooserOpensInTheFolderOfTheCurrentSound) {
     Harness h;
     h.startWithZone();
     h.dialogs.answers = {chosen(sounds + QStringLiteral("/beep.wav"))};
-    alarmSettings(h, [](frmAlarmOpts& d) {
-        QTest::mouseClick(d.cmdSelectID, Qt::LeftButton);
-        QTest::mouseClick(d.cmdSelectID, Qt::LeftButton);
-        QTest::mouseClick(d.cmdSelectWWV, Qt::LeftButton);
+    alarmSettings(h, [](AlarmOptionsDialog& d) {
+        QTest::mouseClick(named<QPushButton>(d, "cmdSelectID"), Qt::LeftButton);
+        QTest::mouseClick(named<QPushButton>(d, "cmdSelectID"), Qt::LeftButton);
+        QTest::mouseClick(named<QPushButton>(d, "cmdSelectWWV"), Qt::LeftButton);
     });
     EXPECT_EQ(h.dialogs.openFolders, (std::vector<QString>{QDir::homePath(), sounds, QDir::homePath()}));
 }
@@ -273,24 +273,26 @@ TEST(AlarmOptions, ChooserOpensInTheFolderOfTheCurrentSound) {
 TEST(AlarmOptions, LeavingAndOpeningAgain) {
     struct Case {
         const char* name;
-        std::function<void(frmAlarmOpts&)> leave;
+        std::function<void(AlarmOptionsDialog&)> leave;
         bool writesKeys;
         bool promptsBack; // a new dialog was created
     } cases[] = {
-        {"OK", [](frmAlarmOpts& d) { QTest::mouseClick(d.cmdOK, Qt::LeftButton); }, false, false},
-        {"File > Exit", [](frmAlarmOpts& d) { d.mnuExit->trigger(); }, true, false},
-        {"close box", [](frmAlarmOpts& d) { d.close(); }, true, true},
+        {"OK", [](AlarmOptionsDialog& d) { QTest::mouseClick(named<QPushButton>(d, "cmdOK"), Qt::LeftButton); }, false, false},
+        {"File > Exit", [](AlarmOptionsDialog& d) { named<QAction>(d, "mnuExit")->trigger(); }, true, false},
+        {"close box", [](AlarmOptionsDialog& d) { d.close(); }, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        Form1& f = h.startWithZone();
+        MainWindow& f = h.startWithZone();
         h.dialogs.answers = {chosen(QStringLiteral("/s/id.wav")), chosen(QStringLiteral("/s/wwv.wav"))};
-        QPointer<frmAlarmOpts> first;
-        alarmSettings(h, [&](frmAlarmOpts& d) {
+        QPointer<AlarmOptionsDialog> first;
+        bool unloaded = false;
+        alarmSettings(h, [&](AlarmOptionsDialog& d) {
             first = &d;
-            QTest::mouseClick(d.cmdSelectID, Qt::LeftButton);
-            QTest::mouseClick(d.cmdSelectWWV, Qt::LeftButton);
+            QObject::connect(&d, &FixedDialog::unloaded, [&unloaded] { unloaded = true; });
+            QTest::mouseClick(named<QPushButton>(d, "cmdSelectID"), Qt::LeftButton);
+            QTest::mouseClick(named<QPushButton>(d, "cmdSelectWWV"), Qt::LeftButton);
             c.leave(d);
             EXPECT_FALSE(d.isVisible());
         });
@@ -299,18 +301,20 @@ TEST(AlarmOptions, LeavingAndOpeningAgain) {
             EXPECT_EQ(h.stored(QStringLiteral("IDAlarm")), QStringLiteral("/s/id.wav"));
             EXPECT_EQ(h.stored(QStringLiteral("WWVAlarm")), QStringLiteral("/s/wwv.wav"));
         }
-        EXPECT_EQ(f.alarmOptions.isNull(), c.promptsBack);
+        // Unloaded (closed for good) only by the close box.
+        EXPECT_EQ(unloaded, c.promptsBack);
         flushDeletes();
         EXPECT_EQ(first.isNull(), c.promptsBack);
+        EXPECT_EQ(f.findChild<AlarmOptionsDialog*>() == nullptr, c.promptsBack);
 
-        alarmSettings(h, [&](frmAlarmOpts& d) {
+        alarmSettings(h, [&](AlarmOptionsDialog& d) {
             EXPECT_EQ(&d == first.data(), !c.promptsBack);
-            EXPECT_EQ(d.lblID->text(), c.promptsBack ? kIdPrompt : kIdSelected);
-            EXPECT_EQ(d.lblWWV->text(), c.promptsBack ? kWwvPrompt : kWwvSelected);
+            EXPECT_EQ(named<QLabel>(d, "lblID")->text(), c.promptsBack ? kIdPrompt : kIdSelected);
+            EXPECT_EQ(named<QLabel>(d, "lblWWV")->text(), c.promptsBack ? kWwvPrompt : kWwvSelected);
         });
         // The chosen sounds stay chosen however the dialog was left.
-        EXPECT_EQ(h.state.IDAlarm, QStringLiteral("/s/id.wav"));
-        EXPECT_EQ(h.state.WWVAlarm, QStringLiteral("/s/wwv.wav"));
+        EXPECT_EQ(h.model().reminderSoundFile(), QStringLiteral("/s/id.wav"));
+        EXPECT_EQ(h.model().announcementSoundFile(), QStringLiteral("/s/wwv.wav"));
     }
 }
 
@@ -325,16 +329,17 @@ TEST(AlarmOptions, SoundsChosenBeforeOkAreSavedAtShutDown) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        Form1& f = h.startWithZone();
+        MainWindow& f = h.startWithZone();
         h.dialogs.answers = {chosen(QStringLiteral("/s/new-id.wav"))};
-        alarmSettings(h, [](frmAlarmOpts& d) {
-            QTest::mouseClick(d.cmdSelectID, Qt::LeftButton);
-            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        alarmSettings(h, [](AlarmOptionsDialog& d) {
+            QTest::mouseClick(named<QPushButton>(d, "cmdSelectID"), Qt::LeftButton);
+            QTest::mouseClick(named<QPushButton>(d, "cmdOK"), Qt::LeftButton);
         });
         flushDeletes();
-        ASSERT_FALSE(f.alarmOptions.isNull());
-        EXPECT_FALSE(f.alarmOptions->isVisible());
-        EXPECT_EQ(f.alarmOptions->lblID->text(), kIdSelected);
+        AlarmOptionsDialog* loaded = f.findChild<AlarmOptionsDialog*>();
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_FALSE(loaded->isVisible());
+        EXPECT_EQ(named<QLabel>(*loaded, "lblID")->text(), kIdSelected);
         EXPECT_FALSE(h.hasStored(QStringLiteral("IDAlarm")));
         if (c.exitCommand) {
             QApplication::setActiveWindow(&f);
@@ -351,9 +356,9 @@ TEST(AlarmOptions, SoundsChosenBeforeOkAreSavedAtShutDown) {
 TEST(AlarmOptions, ExitWritesBothKeysEvenWhenNothingChanged) {
     Harness h;
     h.store(QStringLiteral("IDAlarm"), QString());
-    Form1& f = h.startWithZone();
+    MainWindow& f = h.startWithZone();
     // F6 opens the dialog from the main window.
-    h.windows.scripts.push_back([](QWidget* w) { qobject_cast<frmAlarmOpts*>(w)->mnuExit->trigger(); });
+    h.windows.scripts.push_back([](QWidget* w) { named<QAction>(*w, "mnuExit")->trigger(); });
     QApplication::setActiveWindow(&f);
     QTest::keyClick(&f, Qt::Key_F6);
     EXPECT_EQ(h.windows.modalShown, (std::vector<QString>{QStringLiteral("frmAlarmOpts")}));
@@ -366,21 +371,21 @@ TEST(AlarmOptions, ExitWritesBothKeysEvenWhenNothingChanged) {
 TEST(AlarmOptions, TestButtonsPlayTheSoundUnderTheTestingCaption) {
     struct Case {
         const char* button;
-        QString AppState::*variable;
+        void (ClockModel::*setFile)(const QString&);
         const char* path;
         const char* caption;
     } cases[] = {
-        {"cmdTestID", &AppState::IDAlarm, "/s/id.wav", "Testing ID Alarm!"},
-        {"cmdTestWWV", &AppState::WWVAlarm, "/s/wwv.wav", "Testing WWV Alarm!"},
-        {"cmdTestID", &AppState::IDAlarm, "default.wav", "Testing ID Alarm!"},
+        {"cmdTestID", &ClockModel::setReminderSoundFile, "/s/id.wav", "Testing ID Alarm!"},
+        {"cmdTestWWV", &ClockModel::setAnnouncementSoundFile, "/s/wwv.wav", "Testing WWV Alarm!"},
+        {"cmdTestID", &ClockModel::setReminderSoundFile, "default.wav", "Testing ID Alarm!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.button) + " " + c.path);
         Harness h;
-        Form1& f = h.startWithZone();
-        h.state.*c.variable = QString::fromLatin1(c.path);
+        MainWindow& f = h.startWithZone();
+        (h.model().*c.setFile)(QString::fromLatin1(c.path));
         const QDateTime before = h.clock.now();
-        alarmSettings(h, [&](frmAlarmOpts& d) {
+        alarmSettings(h, [&](AlarmOptionsDialog& d) {
             h.sound.titleSource = &d;
             QTest::mouseClick(d.findChild<QPushButton*>(QString::fromLatin1(c.button)), Qt::LeftButton);
             EXPECT_EQ(d.windowTitle(), QStringLiteral("Alarm Options"));
@@ -394,8 +399,8 @@ TEST(AlarmOptions, TestButtonsPlayTheSoundUnderTheTestingCaption) {
     }
 }
 
-// Shut-down closes the other windows in the order frmAlarmOpts, frmTZone,
-// FormAbout, frmHelp (then the help window), passing over those never opened;
+// Shut-down closes the other windows in the order AlarmOptionsDialog, ZoneDialog,
+// AboutDialog, ReadMeViewer (then the help window), passing over those never opened;
 // the alarm options dialog saves the alarm files as it goes.
 TEST(AlarmOptions, ShutDownUnloadsTheOtherWindowsInOrder) {
     struct Case {
@@ -412,12 +417,12 @@ TEST(AlarmOptions, ShutDownUnloadsTheOtherWindowsInOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        Form1& f = h.startWithZone();
-        h.state.IDAlarm = QStringLiteral("/s/id.wav");
+        MainWindow& f = h.startWithZone();
+        h.model().setReminderSoundFile(QStringLiteral("/s/id.wav"));
         if (c.openAll) {
             alarmSettings(h);
-            f.mnuItemAbout->trigger();
-            f.mnuReadMe->trigger();
+            action(f, "mnuItemAbout")->trigger();
+            action(f, "mnuReadMe")->trigger();
             HelpViewer::showHelpFile(&f, h.dir.filePath(QStringLiteral("Lumetick.hlp")));
         }
         std::vector<QString> order;
@@ -435,13 +440,13 @@ TEST(AlarmOptions, ShutDownUnloadsTheOtherWindowsInOrder) {
             if (!w->isWindow() || qobject_cast<QMenu*>(w))
                 continue;
             windows.emplace_back(w);
-            if (qobject_cast<frmTZone*>(w))
+            if (qobject_cast<ZoneDialog*>(w))
                 QObject::connect(w, &QObject::destroyed, [&order] { order.push_back(QStringLiteral("frmTZone")); });
             else
                 w->installEventFilter(&recorder);
         }
         if (c.exitCommand)
-            f.mnuItemExit->trigger();
+            action(f, "mnuItemExit")->trigger();
         else
             f.close();
         EXPECT_EQ(order, c.order);
@@ -453,9 +458,9 @@ TEST(AlarmOptions, ShutDownUnloadsTheOtherWindowsInOrder) {
         flushDeletes();
         for (const QPointer<QWidget>& w : windows)
             EXPECT_TRUE(w.isNull());
-        EXPECT_TRUE(f.alarmOptions.isNull());
-        EXPECT_TRUE(f.aboutBox.isNull());
-        EXPECT_TRUE(f.readMeViewer.isNull());
+        EXPECT_EQ(f.findChild<AlarmOptionsDialog*>(), nullptr);
+        EXPECT_EQ(f.findChild<AboutDialog*>(), nullptr);
+        EXPECT_EQ(f.findChild<ReadMeViewer*>(), nullptr);
     }
 }
 
@@ -463,79 +468,88 @@ TEST(AlarmOptions, ShutDownUnloadsTheOtherWindowsInOrder) {
 
 TEST(AboutBox, ShowsNameVersionParagraphRuleAndOk) {
     Harness h;
-    Form1& f = h.startWithZone();
-    QPointer<FormAbout> first;
+    MainWindow& f = h.startWithZone();
+    QPointer<AboutDialog> first;
     h.windows.scripts.push_back([&](QWidget* w) {
-        auto* d = qobject_cast<FormAbout*>(w);
+        auto* d = qobject_cast<AboutDialog*>(w);
         ASSERT_NE(d, nullptr);
         first = d;
         EXPECT_EQ(d->windowTitle(), QStringLiteral("About Lumetick"));
-        EXPECT_EQ(d->clientArea->size(), QSize(px(5175), px(3480)));
+        EXPECT_EQ(named<QWidget>(*d, "clientArea")->size(), QSize(px(5175), px(3480)));
         EXPECT_EQ(d->pos(), QPoint(px(5100), px(3795)));
         expectFixedDialogFrame(d);
-        EXPECT_EQ(d->Label1->text(), QStringLiteral("Lumetick"));
-        EXPECT_EQ(d->Label1->font().pointSizeF(), 18);
-        EXPECT_TRUE(d->Label1->font().bold());
-        EXPECT_EQ(d->Label1->font().families().value(0), QStringLiteral("MS Sans Serif"));
-        EXPECT_TRUE(d->Label1->alignment() & Qt::AlignHCenter);
-        EXPECT_EQ(d->lblVersion->text(), QStringLiteral("Version 1.22"));
-        EXPECT_EQ(d->cmdOK->text(), QStringLiteral("&OK"));
+        EXPECT_EQ(named<QLabel>(*d, "Label1")->text(), QStringLiteral("Lumetick"));
+        EXPECT_EQ(named<QLabel>(*d, "Label1")->font().pointSizeF(), 18);
+        EXPECT_TRUE(named<QLabel>(*d, "Label1")->font().bold());
+        EXPECT_EQ(named<QLabel>(*d, "Label1")->font().families().value(0), QStringLiteral("MS Sans Serif"));
+        EXPECT_TRUE(named<QLabel>(*d, "Label1")->alignment() & Qt::AlignHCenter);
+        EXPECT_EQ(named<QLabel>(*d, "lblVersion")->text(), QStringLiteral("Version 1.22"));
+        EXPECT_EQ(named<QPushButton>(*d, "cmdOK")->text(), QStringLiteral("&OK"));
         struct Case {
             QWidget* w;
             QRect geometry;
         } cases[] = {
-            {d->Image1, twipsRect(960, 120, 480, 480)},   {d->Label1, twipsRect(1440, 120, 2415, 495)},
-            {d->lblVersion, twipsRect(840, 720, 1455, 255)}, {d->Image2, twipsRect(120, 1080, 480, 480)},
-            {d->Label2, twipsRect(840, 1080, 4095, 975)}, {d->Label3, twipsRect(240, 2280, 4695, 615)},
-            {d->cmdOK, twipsRect(2160, 3000, 855, 375)},
+            {named<QLabel>(*d, "Image1"), twipsRect(960, 120, 480, 480)},      {named<QLabel>(*d, "Label1"), twipsRect(1440, 120, 2415, 495)},
+            {named<QLabel>(*d, "lblVersion"), twipsRect(840, 720, 1455, 255)}, {named<QLabel>(*d, "Image2"), twipsRect(120, 1080, 480, 480)},
+            {named<QLabel>(*d, "Label2"), twipsRect(840, 1080, 4095, 975)},    {named<QLabel>(*d, "Label3"), twipsRect(240, 2280, 4695, 615)},
+            {named<QPushButton>(*d, "cmdOK"), twipsRect(2160, 3000, 855, 375)},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.w->objectName().toStdString());
             EXPECT_EQ(c.w->geometry(), c.geometry);
         }
-        for (QLabel* img : {d->Image1, d->Image2})
+        for (QLabel* img : {named<QLabel>(*d, "Image1"), named<QLabel>(*d, "Image2")})
             EXPECT_EQ(img->pixmap().size(), QSize(32, 32));
         // The rule runs across the box at 2160 twips.
-        EXPECT_EQ(d->Line1->frameShape(), QFrame::HLine);
-        EXPECT_EQ(d->Line1->geometry().left(), px(120));
-        EXPECT_EQ(d->Line1->geometry().right(), px(5040));
-        EXPECT_TRUE(d->Line1->geometry().contains(px(2000), px(2160)));
+        EXPECT_EQ(named<QFrame>(*d, "Line1")->frameShape(), QFrame::HLine);
+        EXPECT_EQ(named<QFrame>(*d, "Line1")->geometry().left(), px(120));
+        EXPECT_EQ(named<QFrame>(*d, "Line1")->geometry().right(), px(5040));
+        EXPECT_TRUE(named<QFrame>(*d, "Line1")->geometry().contains(px(2000), px(2160)));
         // The paragraph names the program, no person and no address, asks
         // for comments through the issue tracker, and fits its label.
-        const QString about = d->Label2->text();
+        const QString about = named<QLabel>(*d, "Label2")->text();
         EXPECT_TRUE(about.contains(QStringLiteral("amateur-radio")));
         EXPECT_TRUE(about.contains(QStringLiteral("issue tracker")));
         EXPECT_FALSE(about.contains(u'@'));
         EXPECT_EQ(about.count(u'.'), 3);
-        for (QLabel* l : {d->Label2, d->Label3}) {
+        for (QLabel* l : {named<QLabel>(*d, "Label2"), named<QLabel>(*d, "Label3")}) {
             SCOPED_TRACE(l->objectName().toStdString());
             EXPECT_TRUE(l->wordWrap());
             EXPECT_LE(l->heightForWidth(l->width()), l->height());
         }
-        QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+        QTest::mouseClick(named<QPushButton>(*d, "cmdOK"), Qt::LeftButton);
         EXPECT_FALSE(d->isVisible());
     });
-    f.mnuItemAbout->trigger();
+    action(f, "mnuItemAbout")->trigger();
     EXPECT_EQ(h.windows.modalShown, (std::vector<QString>{QStringLiteral("FormAbout")}));
-    // OK hides: the same box comes back. The close box destroys it.
+    // OK hides: the same box comes back. The close box unloads and destroys it.
+    bool unloaded = false;
     h.windows.scripts.push_back([&](QWidget* w) {
         EXPECT_EQ(w, first.data());
+        QObject::connect(first.data(), &FixedDialog::unloaded, [&unloaded] { unloaded = true; });
         w->close();
     });
-    f.mnuItemAbout->trigger();
-    EXPECT_TRUE(f.aboutBox.isNull());
+    action(f, "mnuItemAbout")->trigger();
+    EXPECT_TRUE(unloaded);
     flushDeletes();
     EXPECT_TRUE(first.isNull());
-    h.windows.scripts.push_back([&](QWidget* w) { EXPECT_NE(w, nullptr); });
-    f.mnuItemAbout->trigger();
-    EXPECT_FALSE(f.aboutBox.isNull());
+    EXPECT_EQ(f.findChild<AboutDialog*>(), nullptr);
+    QPointer<QWidget> second;
+    h.windows.scripts.push_back([&](QWidget* w) {
+        EXPECT_NE(w, nullptr);
+        second = w;
+    });
+    action(f, "mnuItemAbout")->trigger();
+    ASSERT_NE(f.findChild<AboutDialog*>(), nullptr);
+    EXPECT_EQ(f.findChild<AboutDialog*>(), second.data());
 }
 
-// ---- the real common-dialog component ----
+// ---- the real standard dialogs ----
 
 namespace {
 // Acts on the modal dialog that the next call opens, once it is up.
-template <class D> void whenModalOpens(std::function<void(D*)> act) {
+template <class D>
+void whenModalOpens(std::function<void(D*)> act) {
     QTimer::singleShot(0, [act] {
         auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
@@ -544,7 +558,7 @@ template <class D> void whenModalOpens(std::function<void(D*)> act) {
 }
 } // namespace
 
-TEST(CommonDialog, FilterTextsInQtForm) {
+TEST(CommonDialogs, FilterTextsInQtForm) {
     struct Case {
         const char* filter;
         const char* qt;
@@ -554,44 +568,44 @@ TEST(CommonDialog, FilterTextsInQtForm) {
         {"Text|*.txt", "Text (*.txt)"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CommonDialog::qtFilter(QString::fromLatin1(c.filter)), QString::fromLatin1(c.qt)) << c.filter;
+        EXPECT_EQ(CommonDialogs::qtFilter(QString::fromLatin1(c.filter)), QString::fromLatin1(c.qt)) << c.filter;
 }
 
-TEST(CommonDialog, ColourDialogOpensOnTheHeldColourAndKeepsItOnCancel) {
+// The colour dialog opens on the colour it is given and reports the colour
+// chosen; opened again on that colour and cancelled, it reports nothing.
+TEST(CommonDialogs, ColourDialogOpensOnTheGivenColourAndReportsNothingOnCancel) {
     QWidget owner;
-    QtCommonDialogFactory factory;
-    std::unique_ptr<CommonDialog> cd(factory.create(&owner));
-    cd->Flags = 1;
-    cd->Color = 0x00336699; // red 0x99, green 0x66, blue 0x33
+    QtCommonDialogs dialogs;
     QColor opened;
     whenModalOpens<QColorDialog>([&](QColorDialog* d) {
         opened = d->currentColor();
         d->setCurrentColor(QColor(10, 20, 30));
         d->accept();
     });
-    EXPECT_TRUE(cd->ShowColor());
+    const std::optional<OleColor> picked = dialogs.pickColor(&owner, 0x00336699); // red 0x99, green 0x66, blue 0x33
     EXPECT_EQ(opened, QColor(0x99, 0x66, 0x33));
-    EXPECT_EQ(cd->Color, rgbColor(10, 20, 30));
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(*picked, rgbColor(10, 20, 30));
 
     whenModalOpens<QColorDialog>([&](QColorDialog* d) {
         opened = d->currentColor();
         d->setCurrentColor(QColor(200, 0, 0));
         d->reject();
     });
-    EXPECT_FALSE(cd->ShowColor());
+    EXPECT_EQ(dialogs.pickColor(&owner, *picked), std::nullopt);
     EXPECT_EQ(opened, QColor(10, 20, 30));
-    EXPECT_EQ(cd->Color, rgbColor(10, 20, 30));
 }
 
-TEST(CommonDialog, FileDialogStartsInTheCurrentFolderWithTheFilter) {
+// Given the current folder (as the background picture command gives it), the
+// file dialog starts there with the filter, and reports the file chosen; a
+// cancel reports nothing.
+TEST(CommonDialogs, FileDialogStartsInTheCurrentFolderWithTheFilter) {
     QTemporaryDir dir;
     QFile(dir.filePath(QStringLiteral("beep.wav"))).open(QIODevice::WriteOnly);
     const QString oldCurrent = QDir::currentPath();
     QDir::setCurrent(dir.path());
     QWidget owner;
-    QtCommonDialogFactory factory;
-    std::unique_ptr<CommonDialog> cd(factory.create(&owner));
-    cd->Filter = kWavFilter;
+    QtCommonDialogs dialogs;
     QString startFolder;
     QStringList filters;
     whenModalOpens<QFileDialog>([&](QFileDialog* d) {
@@ -600,32 +614,29 @@ TEST(CommonDialog, FileDialogStartsInTheCurrentFolderWithTheFilter) {
         d->selectFile(dir.filePath(QStringLiteral("beep.wav")));
         static_cast<QDialog*>(d)->accept();
     });
-    EXPECT_TRUE(cd->ShowOpen());
+    const std::optional<QString> file = dialogs.pickFile(&owner, kWavFilter, QDir::currentPath());
     EXPECT_EQ(startFolder, QDir(dir.path()).absolutePath());
     EXPECT_EQ(filters, QStringList{QStringLiteral("WavFiles (*.wav)")});
-    EXPECT_EQ(cd->FileName, dir.filePath(QStringLiteral("beep.wav")));
+    EXPECT_EQ(file, std::optional<QString>(dir.filePath(QStringLiteral("beep.wav"))));
 
     whenModalOpens<QFileDialog>([](QFileDialog* d) { static_cast<QDialog*>(d)->reject(); });
-    EXPECT_FALSE(cd->ShowOpen());
-    EXPECT_EQ(cd->FileName, dir.filePath(QStringLiteral("beep.wav")));
+    EXPECT_EQ(dialogs.pickFile(&owner, kWavFilter, QDir::currentPath()), std::nullopt);
     QDir::setCurrent(oldCurrent);
 }
 
-TEST(CommonDialog, FileDialogStartsInTheFolderSetAsInitDir) {
+// A folder other than the current one: the dialog starts in that folder.
+TEST(CommonDialogs, FileDialogStartsInTheGivenFolder) {
     QTemporaryDir current, init;
     const QString oldCurrent = QDir::currentPath();
     QDir::setCurrent(current.path());
     QWidget owner;
-    QtCommonDialogFactory factory;
-    std::unique_ptr<CommonDialog> cd(factory.create(&owner));
-    cd->Filter = kWavFilter;
-    cd->InitDir = init.path();
+    QtCommonDialogs dialogs;
     QString startFolder;
     whenModalOpens<QFileDialog>([&](QFileDialog* d) {
         startFolder = d->directory().absolutePath();
         static_cast<QDialog*>(d)->reject();
     });
-    EXPECT_FALSE(cd->ShowOpen());
+    EXPECT_EQ(dialogs.pickFile(&owner, kWavFilter, init.path()), std::nullopt);
     EXPECT_EQ(startFolder, QDir(init.path()).absolutePath());
     QDir::setCurrent(oldCurrent);
 }

@@ -1,14 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Help, ReadMe and the files shipped beside the program: the ReadMe text
 // rules, the ReadMe viewer, the help command and the help viewer, and the
 // guide, ReadMe and default sound of the repository.
 #include "support/TestPlatform.h"
 
-#include "dialogs/HelpViewer.h"
-#include "dialogs/ReadMeText.h"
-#include "dialogs/frmAlarmOpts.h"
-#include "dialogs/frmHelp.h"
-#include "platform/QtCommonDialog.h"
-#include "platform/Twips.h"
+#include "core/ReadMeText.h"
+#include "core/Twips.h"
+#include "ui/AlarmOptionsDialog.h"
+#include "ui/HelpViewer.h"
+#include "ui/ReadMeViewer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,7 +64,9 @@ TEST(ReadMeText, LinesEndAtCrCrLfOrLfAndEachIsFollowedByCrLf) {
         {"empty lines", "\r\n\r\n", QStringLiteral("\r\n\r\n")},
         {"CR then CR LF", "a\r\r\nb", QStringLiteral("a\r\n\r\nb\r\n")},
         {"LF then CR", "a\n\rb", QStringLiteral("a\r\n\r\nb\r\n")},
-        {"Windows-1252 letters", "caf\xe9 \x93quoted\x94 \x80 5\x96" "6",
+        {"Windows-1252 letters",
+         "caf\xe9 \x93quoted\x94 \x80 5\x96"
+         "6",
          QStringLiteral(u"caf\u00e9 \u201cquoted\u201d \u20ac 5\u20136\r\n")},
         {"undefined 1252 bytes", "\x81\x9d", QStringLiteral(u"\u0081\u009d\r\n")},
     };
@@ -100,17 +102,20 @@ TEST(ReadMeText, MissingUnreadableAndHugeFiles) {
 // ---- the ReadMe viewer ----
 
 namespace {
-frmHelp* viewReadMe(Harness& h) {
-    h.form->mnuReadMe->trigger();
-    return h.form->readMeViewer;
+// The viewer "View ReadMe.txt" shows: the one loaded in the main window.
+ReadMeViewer* viewReadMe(Harness& h) {
+    action(*h.form, "mnuReadMe")->trigger();
+    const QList<ReadMeViewer*> loaded = h.form->findChildren<ReadMeViewer*>();
+    EXPECT_EQ(loaded.size(), 1);
+    return loaded.value(0);
 }
 } // namespace
 
 TEST(ReadMeViewer, WindowLayoutAndNonModalShowing) {
     Harness h;
     writeFile(h.dir.filePath(QStringLiteral("ReadMe.txt")), "Hello\r\n");
-    Form1& f = h.startWithZone();
-    frmHelp* v = viewReadMe(h);
+    MainWindow& f = h.startWithZone();
+    ReadMeViewer* v = viewReadMe(h);
     ASSERT_NE(v, nullptr);
     EXPECT_TRUE(v->isVisible());
     EXPECT_FALSE(v->isModal());
@@ -118,29 +123,29 @@ TEST(ReadMeViewer, WindowLayoutAndNonModalShowing) {
     EXPECT_TRUE(f.isEnabled());
     EXPECT_EQ(v->windowTitle(), QStringLiteral("Lumetick ReadMe.txt"));
     EXPECT_EQ(v->parentWidget(), &f);
-    EXPECT_EQ(v->clientArea->size(), QSize(px(6285), px(3810)));
+    EXPECT_EQ(named<QWidget>(*v, "clientArea")->size(), QSize(px(6285), px(3810)));
     EXPECT_EQ(v->minimumSize(), v->maximumSize());
     EXPECT_EQ(v->pos(), QPoint(px(4905), px(3420)));
     EXPECT_FALSE(v->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_EQ(v->windowIcon().availableSizes(),
               (QList<QSize>{QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48), QSize(64, 64)}))
         << "16 and 32 pixels, each also drawn at 1.5 and 2 times for scaled screens";
-    EXPECT_EQ(v->txtHelp->geometry(), QRect(px(120), px(120), px(6015), px(2895)));
-    EXPECT_EQ(v->cmdOK->geometry(), QRect(px(2640), px(3240), px(855), px(375)));
-    EXPECT_EQ(v->cmdOK->text(), QStringLiteral("OK"));
-    EXPECT_FALSE(v->cmdOK->autoDefault());
-    EXPECT_FALSE(v->txtHelp->isReadOnly());
-    EXPECT_EQ(v->txtHelp->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_EQ(v->txtHelp->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xC0));
+    EXPECT_EQ(named<QPlainTextEdit>(*v, "txtHelp")->geometry(), QRect(px(120), px(120), px(6015), px(2895)));
+    EXPECT_EQ(named<QPushButton>(*v, "cmdOK")->geometry(), QRect(px(2640), px(3240), px(855), px(375)));
+    EXPECT_EQ(named<QPushButton>(*v, "cmdOK")->text(), QStringLiteral("OK"));
+    EXPECT_FALSE(named<QPushButton>(*v, "cmdOK")->autoDefault());
+    EXPECT_FALSE(named<QPlainTextEdit>(*v, "txtHelp")->isReadOnly());
+    EXPECT_EQ(named<QPlainTextEdit>(*v, "txtHelp")->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(named<QPlainTextEdit>(*v, "txtHelp")->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xC0));
     // Tab leaves the text box for the button, and comes back to it.
     QApplication::setActiveWindow(v);
-    v->txtHelp->setFocus();
-    ASSERT_TRUE(v->txtHelp->hasFocus());
-    QTest::keyClick(v->txtHelp, Qt::Key_Tab);
-    EXPECT_TRUE(v->cmdOK->hasFocus());
-    QTest::keyClick(v->cmdOK, Qt::Key_Tab);
-    EXPECT_TRUE(v->txtHelp->hasFocus());
-    EXPECT_EQ(v->txtHelp->toPlainText(), QStringLiteral("Hello\n"));
+    named<QPlainTextEdit>(*v, "txtHelp")->setFocus();
+    ASSERT_TRUE(named<QPlainTextEdit>(*v, "txtHelp")->hasFocus());
+    QTest::keyClick(named<QPlainTextEdit>(*v, "txtHelp"), Qt::Key_Tab);
+    EXPECT_TRUE(named<QPushButton>(*v, "cmdOK")->hasFocus());
+    QTest::keyClick(named<QPushButton>(*v, "cmdOK"), Qt::Key_Tab);
+    EXPECT_TRUE(named<QPlainTextEdit>(*v, "txtHelp")->hasFocus());
+    EXPECT_EQ(named<QPlainTextEdit>(*v, "txtHelp")->toPlainText(), QStringLiteral("Hello\n"));
 }
 
 // What the viewer shows for each kind of file, as the text box holds it:
@@ -164,17 +169,17 @@ TEST(ReadMeViewer, ShowsTheFileLineByLine) {
         if (c.file)
             writeFile(path, *c.file);
         h.startWithZone();
-        frmHelp* v = viewReadMe(h);
+        ReadMeViewer* v = viewReadMe(h);
         ASSERT_NE(v, nullptr);
-        const QString text = v->txtHelp->toPlainText();
+        const QString text = named<QPlainTextEdit>(*v, "txtHelp")->toPlainText();
         if (c.file) {
             EXPECT_EQ(text, c.shown);
-            EXPECT_EQ(v->txtHelp->document()->blockCount(), c.lines);
+            EXPECT_EQ(named<QPlainTextEdit>(*v, "txtHelp")->document()->blockCount(), c.lines);
         } else {
             // One line saying what is missing, in place of the text.
             EXPECT_TRUE(text.contains(QStringLiteral("ReadMe.txt")));
             EXPECT_TRUE(text.contains(QStringLiteral("not found")));
-            EXPECT_EQ(v->txtHelp->document()->blockCount(), 1);
+            EXPECT_EQ(named<QPlainTextEdit>(*v, "txtHelp")->document()->blockCount(), 1);
         }
     }
 }
@@ -187,30 +192,32 @@ TEST(ReadMeViewer, AChangeOnDiskShowsOnlyAfterAClose) {
     const QString path = h.dir.filePath(QStringLiteral("ReadMe.txt"));
     writeFile(path, "old\r\n");
     h.startWithZone();
-    QPointer<frmHelp> v = viewReadMe(h);
+    QPointer<ReadMeViewer> v = viewReadMe(h);
     ASSERT_TRUE(v);
-    EXPECT_EQ(v->txtHelp->toPlainText(), QStringLiteral("old\n"));
+    EXPECT_EQ(named<QPlainTextEdit>(*v, "txtHelp")->toPlainText(), QStringLiteral("old\n"));
     writeFile(path, "new\r\n");
-    v->txtHelp->moveCursor(QTextCursor::End);
-    QTest::keyClicks(v->txtHelp, QStringLiteral("typed"));
+    named<QPlainTextEdit>(*v, "txtHelp")->moveCursor(QTextCursor::End);
+    QTest::keyClicks(named<QPlainTextEdit>(*v, "txtHelp"), QStringLiteral("typed"));
 
-    QTest::mouseClick(v->cmdOK, Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(*v, "cmdOK"), Qt::LeftButton);
     EXPECT_FALSE(v->isVisible());
-    frmHelp* again = viewReadMe(h);
+    ReadMeViewer* again = viewReadMe(h);
     EXPECT_EQ(again, v.data());
     EXPECT_TRUE(again->isVisible());
-    EXPECT_EQ(again->txtHelp->toPlainText(), QStringLiteral("old\ntyped"));
+    EXPECT_EQ(named<QPlainTextEdit>(*again, "txtHelp")->toPlainText(), QStringLiteral("old\ntyped"));
     // Viewing again while it is visible does not read the file either.
     viewReadMe(h);
-    EXPECT_EQ(again->txtHelp->toPlainText(), QStringLiteral("old\ntyped"));
+    EXPECT_EQ(named<QPlainTextEdit>(*again, "txtHelp")->toPlainText(), QStringLiteral("old\ntyped"));
 
+    bool unloaded = false;
+    QObject::connect(v.data(), &FixedDialog::unloaded, [&unloaded] { unloaded = true; });
     v->close();
-    EXPECT_TRUE(h.form->readMeViewer.isNull());
+    EXPECT_TRUE(unloaded);
     flushDeletes();
     EXPECT_TRUE(v.isNull());
-    frmHelp* fresh = viewReadMe(h);
+    ReadMeViewer* fresh = viewReadMe(h);
     ASSERT_NE(fresh, nullptr);
-    EXPECT_EQ(fresh->txtHelp->toPlainText(), QStringLiteral("new\n"));
+    EXPECT_EQ(named<QPlainTextEdit>(*fresh, "txtHelp")->toPlainText(), QStringLiteral("new\n"));
     // Nothing typed was ever written back.
     EXPECT_EQ(readAll(path), QByteArray("new\r\n"));
 }
@@ -219,14 +226,16 @@ TEST(ReadMeViewer, AChangeOnDiskShowsOnlyAfterAClose) {
 
 TEST(HelpCommand, AsksTheCommonDialogToShowTheGuideFromTheProgramFolder) {
     Harness h;
-    Form1& f = h.startWithZone();
+    MainWindow& f = h.startWithZone();
     QDir::setCurrent(QDir::tempPath());
-    f.mnuHelpFile->trigger();
+    action(f, "mnuHelpFile")->trigger();
     EXPECT_EQ(h.dialogs.log, (std::vector<QString>{QStringLiteral("help:Lumetick.hlp")}));
     EXPECT_EQ(QDir::current().canonicalPath(), QDir(h.dir.path()).canonicalPath());
-    EXPECT_TRUE(f.commonDialog().CancelError);
-    EXPECT_EQ(f.commonDialog().HelpCommand, 9);
-    EXPECT_EQ(f.commonDialog().HelpFile, QStringLiteral("Lumetick.hlp"));
+    // The help shown is the guide's file in the program's folder.
+    const QFileInfo shown(h.dialogs.lastHelpPath);
+    EXPECT_TRUE(shown.isAbsolute()) << h.dialogs.lastHelpPath.toStdString();
+    EXPECT_EQ(shown.fileName(), QStringLiteral("Lumetick.hlp"));
+    EXPECT_EQ(QDir(shown.absolutePath()).canonicalPath(), QDir(h.dir.path()).canonicalPath());
     // F1 reaches the command from the main window.
     QApplication::setActiveWindow(&f);
     QTest::keyClick(&f, Qt::Key_F1);
@@ -234,21 +243,20 @@ TEST(HelpCommand, AsksTheCommonDialogToShowTheGuideFromTheProgramFolder) {
 }
 
 namespace {
-// The real component showing help for an owner window, with the current
-// folder set to `folder` as the help command leaves it.
+// The real standard dialogs showing help for an owner window, with the
+// current folder set to `dir` as the help command leaves it; showHelp() asks
+// for the guide there, as the help command does.
 struct HelpSetup {
     QTemporaryDir dir;
     QWidget owner;
-    QtCommonDialogFactory factory;
-    std::unique_ptr<CommonDialog> cd{factory.create(&owner)};
+    QtCommonDialogs dialogs;
     QString oldCurrent = QDir::currentPath();
 
-    HelpSetup() {
-        QDir::setCurrent(dir.path());
-        cd->HelpCommand = 9;
-        cd->HelpFile = QStringLiteral("Lumetick.hlp");
-    }
+    HelpSetup() { QDir::setCurrent(dir.path()); }
     ~HelpSetup() { QDir::setCurrent(oldCurrent); }
+    bool showHelp() {
+        return dialogs.showHelp(&owner, QDir::current().absoluteFilePath(QStringLiteral("Lumetick.hlp")));
+    }
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
     HelpViewer* viewer() const { return HelpViewer::of(&owner); }
 };
@@ -260,7 +268,7 @@ const QByteArray kGuide = "<html><head><title>Test Guide</title></head><body>"
 TEST(HelpViewer, OpensTheGuideAndBringsItForwardWhenShownAgain) {
     HelpSetup s;
     writeFile(s.path("Lumetick.hlp"), kGuide);
-    EXPECT_TRUE(s.cd->ShowHelp());
+    EXPECT_TRUE(s.showHelp());
     HelpViewer* v = s.viewer();
     ASSERT_NE(v, nullptr);
     EXPECT_TRUE(v->isVisible());
@@ -274,7 +282,7 @@ TEST(HelpViewer, OpensTheGuideAndBringsItForwardWhenShownAgain) {
     // the document already shown is not opened again.
     v->browser()->setPlainText(QStringLiteral("still the same document"));
     v->showMinimized();
-    EXPECT_TRUE(s.cd->ShowHelp());
+    EXPECT_TRUE(s.showHelp());
     EXPECT_EQ(s.viewer(), v);
     EXPECT_EQ(s.owner.findChildren<HelpViewer*>().size(), 1);
     EXPECT_FALSE(v->windowState() & Qt::WindowMinimized);
@@ -285,7 +293,7 @@ TEST(HelpViewer, OpensTheGuideAndBringsItForwardWhenShownAgain) {
     QPointer<HelpViewer> old = v;
     v->close();
     EXPECT_EQ(s.viewer(), nullptr);
-    EXPECT_TRUE(s.cd->ShowHelp());
+    EXPECT_TRUE(s.showHelp());
     EXPECT_NE(s.viewer(), nullptr);
     EXPECT_NE(s.viewer(), old.data());
     EXPECT_TRUE(s.viewer()->browser()->toPlainText().contains(QStringLiteral("Guide heading")));
@@ -295,7 +303,7 @@ TEST(HelpViewer, OpensTheGuideAndBringsItForwardWhenShownAgain) {
 
 TEST(HelpViewer, AMissingHelpFileIsReportedInTheWindow) {
     HelpSetup s;
-    EXPECT_FALSE(s.cd->ShowHelp());
+    EXPECT_FALSE(s.showHelp());
     HelpViewer* v = s.viewer();
     ASSERT_NE(v, nullptr);
     EXPECT_TRUE(v->isVisible());
@@ -306,7 +314,7 @@ TEST(HelpViewer, AMissingHelpFileIsReportedInTheWindow) {
     EXPECT_TRUE(v->shownFile().isEmpty());
     // Once the file is there, the next help command shows it.
     writeFile(s.path("Lumetick.hlp"), kGuide);
-    EXPECT_TRUE(s.cd->ShowHelp());
+    EXPECT_TRUE(s.showHelp());
     EXPECT_EQ(s.viewer(), v);
     EXPECT_EQ(v->windowTitle(), QStringLiteral("Test Guide"));
 }
@@ -340,7 +348,7 @@ TEST(HelpViewer, FollowsOnlyLinksToHelpDocumentsOfItsFolder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link.toStdString());
-        s.cd->ShowHelp();
+        s.showHelp();
         HelpViewer* v = s.viewer();
         ASSERT_NE(v, nullptr);
         v->showFile(s.path("Lumetick.hlp"));
@@ -376,11 +384,12 @@ TEST(ShippedFiles, TheGuideCoversEveryMenuCommandAndItsLinksResolve) {
     EXPECT_EQ(doc.metaInformation(QTextDocument::DocumentTitle), QStringLiteral("Using Lumetick"));
 
     Harness h;
-    Form1& f = h.startWithZone();
-    f.mnuItemAlarmSettings->trigger(); // creates the alarm options dialog
+    MainWindow& f = h.startWithZone();
+    action(f, "mnuItemAlarmSettings")->trigger(); // creates the alarm options dialog
     QStringList captions = menuCaptions(f.menuBar()->actions());
-    ASSERT_TRUE(f.alarmOptions);
-    captions << menuCaptions(f.alarmOptions->menuBar->actions());
+    auto* options = f.findChild<AlarmOptionsDialog*>();
+    ASSERT_NE(options, nullptr);
+    captions << menuCaptions(named<QMenuBar>(*options, "menuBar")->actions());
     EXPECT_GE(captions.size(), 30);
     for (const QString& c : captions)
         EXPECT_TRUE(text.contains(c)) << c.toStdString();
@@ -401,8 +410,8 @@ TEST(ShippedFiles, TheGuideCoversEveryMenuCommandAndItsLinksResolve) {
     int examples = 0;
     for (const auto& m : QRegularExpression(QStringLiteral("[0-9:]+ Zulu")).globalMatch(text)) {
         ++examples;
-        EXPECT_TRUE(titleForm.match(m.captured(0)).hasMatch())
-            << "the guide shows \"" << m.captured(0).toStdString() << "\", the program \"" << shown.toStdString() << '"';
+        EXPECT_TRUE(titleForm.match(m.captured(0)).hasMatch()) << "the guide shows \"" << m.captured(0).toStdString()
+                                                               << "\", the program \"" << shown.toStdString() << '"';
     }
     EXPECT_GE(examples, 1);
 

@@ -5,9 +5,9 @@
 // scaling, or blocky when each pixel is doubled).
 #include "support/TestPlatform.h"
 
-#include "app/ClickLabel.h"
-#include "app/Pictures.h"
-#include "dialogs/FormAbout.h"
+#include "ui/AboutDialog.h"
+#include "ui/ClickLabel.h"
+#include "ui/Pictures.h"
 
 #include <QApplication>
 #include <QImage>
@@ -56,28 +56,28 @@ TEST(ScaledScreen, RunsAtAScaleOfTwo) { ASSERT_EQ(qApp->devicePixelRatio(), 2.0)
 
 TEST(ScaledScreen, MainWindowAlarmClockAndIconAreDrawnAtTwice) {
     Harness h;
-    Form1& f = h.startWithZone();
-    expectDrawnAt(f.Picture1->pixmap(), 20, 2.0);
-    EXPECT_EQ(f.Picture1->size(), QSize(20, 20)) << "the picture keeps its place and size in the window";
+    MainWindow& f = h.startWithZone();
+    expectDrawnAt(label(f, "Picture1")->pixmap(), 20, 2.0);
+    EXPECT_EQ(label(f, "Picture1")->size(), QSize(20, 20)) << "the picture keeps its place and size in the window";
     expectDrawnAt(f.windowIcon().pixmap(QSize(32, 32), 2.0), 32, 2.0);
     expectDrawnAt(f.windowIcon().pixmap(QSize(16, 16), 2.0), 16, 2.0);
 }
 
 TEST(ScaledScreen, AboutBoxPicturesAreDrawnAtTwice) {
     Harness h;
-    Form1& f = h.startWithZone();
+    MainWindow& f = h.startWithZone();
     bool shown = false;
     h.windows.scripts.push_back([&](QWidget* w) {
-        auto* d = qobject_cast<FormAbout*>(w);
+        auto* d = qobject_cast<AboutDialog*>(w);
         ASSERT_NE(d, nullptr);
         shown = true;
-        for (QLabel* img : {d->Image1, d->Image2}) {
+        for (QLabel* img : {named<QLabel>(*d, "Image1"), named<QLabel>(*d, "Image2")}) {
             SCOPED_TRACE(img->objectName().toStdString());
             expectDrawnAt(img->pixmap(), 32, 2.0);
         }
         expectDrawnAt(d->windowIcon().pixmap(QSize(16, 16), 2.0), 16, 2.0);
     });
-    f.mnuItemAbout->trigger();
+    action(f, "mnuItemAbout")->trigger();
     EXPECT_TRUE(shown);
 }
 
@@ -89,11 +89,16 @@ TEST(ScaledScreen, EveryPictureHasADrawingForEachScale) {
         int size;
     };
     const Case cases[] = {
-        {Picture::AlarmClock, "alarm clock", 20}, {Picture::AlarmClock, "alarm clock", 16},
-        {Picture::AlarmClock, "alarm clock", 32}, {Picture::Stopwatch, "stopwatch", 16},
-        {Picture::Stopwatch, "stopwatch", 32},    {Picture::HelpBubble, "help bubble", 16},
-        {Picture::HelpBubble, "help bubble", 32}, {Picture::WallClock, "wall clock", 32},
-        {Picture::Globe, "globe", 16},            {Picture::Globe, "globe", 32},
+        {Picture::AlarmClock, "alarm clock", 20},
+        {Picture::AlarmClock, "alarm clock", 16},
+        {Picture::AlarmClock, "alarm clock", 32},
+        {Picture::Stopwatch, "stopwatch", 16},
+        {Picture::Stopwatch, "stopwatch", 32},
+        {Picture::HelpBubble, "help bubble", 16},
+        {Picture::HelpBubble, "help bubble", 32},
+        {Picture::WallClock, "wall clock", 32},
+        {Picture::Globe, "globe", 16},
+        {Picture::Globe, "globe", 32},
     };
     for (const Case& c : cases)
         for (qreal ratio : {1.0, 1.5, 2.0}) {

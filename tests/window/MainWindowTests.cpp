@@ -1,9 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: layout, start-up, the tick and the title rule, the menus,
 // the compact view and the two shut-down sequences.
 #include "support/TestPlatform.h"
 
-#include "app/ClickLabel.h"
-#include "app/FormSurface.h"
+#include "ui/ClickLabel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,7 +22,7 @@ QRect twipsRect(int l, int t, int w, int h) { return QRect(l / 15, t / 15, w / 1
 
 TEST(MainWindow, ControlsHaveTheirPlacesTextsAndLooks) {
     Harness h;
-    Form1& f = h.startWithZone();
+    MainWindow& f = h.startWithZone();
     struct Case {
         ClickLabel* label;
         QRect geometry;
@@ -30,11 +30,11 @@ TEST(MainWindow, ControlsHaveTheirPlacesTextsAndLooks) {
         OleColor color;
         bool border;
     } cases[] = {
-        {f.lblUTC, twipsRect(0, 0, 495, 255), "UTC", kBlue, false},
-        {f.lblLocal, twipsRect(3240, 0, 735, 255), "Local", kRed, false},
-        {f.lblLocalTime, twipsRect(1920, 0, 1335, 255), nullptr, kButtonText, true},
-        {f.lblUTCTime, twipsRect(480, 0, 855, 255), "", kButtonText, true},
-        {f.lblIDStatus, twipsRect(3000, 1680, 975, 255), "Start QSO", kButtonText, false},
+        {label(f, "lblUTC"), twipsRect(0, 0, 495, 255), "UTC", kBlue, false},
+        {label(f, "lblLocal"), twipsRect(3240, 0, 735, 255), "Local", kRed, false},
+        {label(f, "lblLocalTime"), twipsRect(1920, 0, 1335, 255), nullptr, kButtonText, true},
+        {label(f, "lblUTCTime"), twipsRect(480, 0, 855, 255), "", kButtonText, true},
+        {label(f, "lblIDStatus"), twipsRect(3000, 1680, 975, 255), "Start QSO", kButtonText, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label->objectName().toStdString());
@@ -46,18 +46,18 @@ TEST(MainWindow, ControlsHaveTheirPlacesTextsAndLooks) {
         EXPECT_EQ(c.label->hasBorder(), c.border);
         EXPECT_EQ(c.label->alignment(), Qt::AlignCenter);
     }
-    for (ClickLabel* l : {f.lblUTC, f.lblLocal, f.lblLocalTime, f.lblUTCTime}) {
+    for (ClickLabel* l : {label(f, "lblUTC"), label(f, "lblLocal"), label(f, "lblLocalTime"), label(f, "lblUTCTime")}) {
         EXPECT_TRUE(l->font().bold());
         EXPECT_DOUBLE_EQ(l->font().pointSizeF(), 9.75);
         EXPECT_TRUE(l->font().families().contains(QStringLiteral("Times New Roman")));
     }
-    EXPECT_EQ(f.Picture1->geometry(), twipsRect(1440, 0, 300, 300));
-    EXPECT_EQ(f.Picture1->pixmap().size(), QSize(20, 20));
-    EXPECT_FALSE(f.Picture1->hasBorder());
-    EXPECT_EQ(f.backColor(), kButtonFace);
+    EXPECT_EQ(label(f, "Picture1")->geometry(), twipsRect(1440, 0, 300, 300));
+    EXPECT_EQ(label(f, "Picture1")->pixmap().size(), QSize(20, 20));
+    EXPECT_FALSE(label(f, "Picture1")->hasBorder());
+    EXPECT_EQ(h.model().appearance().color(Appearance::Part::Background), kButtonFace);
     const QString tip = QStringLiteral("Starts/Stops 10 minute ID Timer");
-    EXPECT_EQ(f.Picture1->toolTip(), tip);
-    EXPECT_EQ(f.lblIDStatus->toolTip(), tip);
+    EXPECT_EQ(label(f, "Picture1")->toolTip(), tip);
+    EXPECT_EQ(label(f, "lblIDStatus")->toolTip(), tip);
     EXPECT_FALSE(f.windowIcon().isNull());
     EXPECT_EQ(f.windowIcon().availableSizes(),
               (QList<QSize>{QSize(16, 16), QSize(20, 20), QSize(24, 24), QSize(30, 30), QSize(32, 32), QSize(40, 40),
@@ -69,19 +69,19 @@ TEST(MainWindow, ControlsHaveTheirPlacesTextsAndLooks) {
 
 TEST(MainWindow, StartUpShowsTheWindowAtItsRunningSizeWithTheClockAndTitle) {
     Harness h(QDateTime(QDate(2026, 12, 12), QTime(9, 7, 45)));
-    Form1& f = h.startWithZone();
+    MainWindow& f = h.startWithZone();
     EXPECT_TRUE(f.isVisible());
-    EXPECT_EQ(f.outerWidthTwips(), 4050);
-    EXPECT_EQ(f.outerHeightTwips(), 1145);
+    EXPECT_EQ(f.outerGeometry().width(), 4050);
+    EXPECT_EQ(f.outerGeometry().height(), 1145);
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Lumetick"));
-    EXPECT_EQ(h.state.TitleText, QStringLiteral("Lumetick"));
-    EXPECT_EQ(f.lblLocalTime->text(), QStringLiteral("09:07:45"));
-    EXPECT_EQ(h.state.IDAlarm, QStringLiteral("default.wav"));
-    EXPECT_EQ(h.state.WWVAlarm, QStringLiteral("default.wav"));
-    EXPECT_TRUE(f.Timer1->isEnabled());
-    EXPECT_FALSE(f.tmrID->isEnabled());
-    EXPECT_FALSE(f.tmrWWV->isEnabled());
-    EXPECT_FALSE(f.tmrSilent->isEnabled());
+    EXPECT_EQ(h.model().titleText(), QStringLiteral("Lumetick"));
+    EXPECT_EQ(label(f, "lblLocalTime")->text(), QStringLiteral("09:07:45"));
+    EXPECT_EQ(h.model().reminderSoundFile(), QStringLiteral("default.wav"));
+    EXPECT_EQ(h.model().announcementSoundFile(), QStringLiteral("default.wav"));
+    EXPECT_TRUE(h.model().mainTimer().isEnabled());
+    EXPECT_FALSE(h.model().reminder().timer().isEnabled());
+    EXPECT_FALSE(h.model().announcement().soundTimer().isEnabled());
+    EXPECT_FALSE(h.model().announcement().silentTimer().isEnabled());
     EXPECT_TRUE(h.windows.modalShown.empty());
     EXPECT_EQ(QDir::currentPath(), QDir(h.dir.path()).absolutePath()) << "the program's folder is current";
 }
@@ -93,7 +93,7 @@ TEST(MainWindow, FirstStartShowsTheZoneDialogWhileTheWindowIsUpAndTicking) {
     h.windows.scripts.push_back([&](QWidget*) {
         visibleMeanwhile = h.form->isVisible();
         h.runFor(2000);
-        clockMeanwhile = h.form->lblLocalTime->text();
+        clockMeanwhile = label(*h.form, "lblLocalTime")->text();
     });
     h.start();
     ASSERT_EQ(h.windows.modalShown.size(), 1u);
@@ -103,40 +103,43 @@ TEST(MainWindow, FirstStartShowsTheZoneDialogWhileTheWindowIsUpAndTicking) {
 
 TEST(MainWindow, TheTickShowsTheLocalClockAndTheTitleRule) {
     Harness h(QDateTime(QDate(2026, 12, 12), QTime(23, 59, 58)));
-    Form1& f = h.startWithZone();
+    MainWindow& f = h.startWithZone();
     h.runFor(2500);
-    EXPECT_EQ(f.lblLocalTime->text(), QStringLiteral("00:00:00"));
+    EXPECT_EQ(label(f, "lblLocalTime")->text(), QStringLiteral("00:00:00"));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Lumetick"));
 }
 
 TEST(MainWindow, TitleFollowsTheWindowStateAtOnce) {
     Harness h(QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0)));
-    Form1& f = h.start(); // no zone: the UTC clock stays empty
+    MainWindow& f = h.start(); // no zone: the UTC clock stays empty
     f.setWindowState(Qt::WindowMinimized);
     EXPECT_EQ(f.windowTitle(), QStringLiteral(" Zulu"));
-    h.state.TitleText = QStringLiteral("( 3 ) Lumetick");
+    h.model().setTitleText(QStringLiteral("( 3 ) Lumetick"));
     h.runFor(500);
     EXPECT_EQ(f.windowTitle(), QStringLiteral(" Zulu")) << "minimized: UTC form on every tick";
-    f.lblUTCTime->setText(QStringLiteral("15:00"));
-    h.runFor(500);
+    // A zone five hours behind UTC: its clock reads 15:00 from its first
+    // update on, which the main tick's title shows from the tick after.
+    h.model().zone().select(6);
+    h.runFor(1000);
+    EXPECT_EQ(label(f, "lblUTCTime")->text(), QStringLiteral("15:00"));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("15:00 Zulu"));
-    h.state.TitleText = QStringLiteral("( 3 ) Lumetick");
+    h.model().setTitleText(QStringLiteral("( 3 ) Lumetick"));
     f.setWindowState(Qt::WindowNoState);
     EXPECT_EQ(f.windowTitle(), QStringLiteral("( 3 ) Lumetick")) << "restoring shows TitleText at once";
-    h.state.TitleText = QStringLiteral("X");
+    h.model().setTitleText(QStringLiteral("X"));
     f.setWindowState(Qt::WindowMaximized);
     EXPECT_EQ(f.windowTitle(), QStringLiteral("X"));
-    h.state.TitleText = QString();
+    h.model().setTitleText(QString());
     h.runFor(500);
     EXPECT_EQ(f.windowTitle(), QString()) << "an empty TitleText gives an empty title";
 }
 
 TEST(MainWindow, AStoppedReminderKeepsItsCountdownTitleForOneMoreTick) {
     Harness h(QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0)));
-    Form1& f = h.startWithZone();
+    MainWindow& f = h.startWithZone();
     h.runFor(100);
-    h.state.TitleText = QStringLiteral("( 3 ) Lumetick"); // as the reminder leaves it when stopped
-    h.runFor(400);                                         // one tick
+    h.model().setTitleText(QStringLiteral("( 3 ) Lumetick")); // as the reminder leaves it when stopped
+    h.runFor(400);                                            // one tick
     EXPECT_EQ(f.windowTitle(), QStringLiteral("( 3 ) Lumetick"));
     h.runFor(500);
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Lumetick"));
@@ -144,38 +147,38 @@ TEST(MainWindow, AStoppedReminderKeepsItsCountdownTitleForOneMoreTick) {
 
 TEST(MainWindow, MenuCaptionsShortcutsAndTicks) {
     Harness h;
-    Form1& f = h.startWithZone();
+    MainWindow& f = h.startWithZone();
     struct Case {
         QAction* item;
         const char* caption;
         QKeySequence key;
         bool checkable, checked, enabled;
     } cases[] = {
-        {f.mnuFile->menuAction(), "&File", {}, false, false, true},
-        {f.mnuItemHideMenus, "&Hide Menus", Qt::Key_F7, false, false, true},
-        {f.mnuItemViewMenus, "&View Menus (Click Form)", {}, true, true, false},
-        {f.mnuItemExit, "&Exit", Qt::Key_F8, false, false, true},
-        {f.mnuSettings->menuAction(), "&Settings", {}, false, false, true},
-        {f.mnuItemStartStop, "&Start/Stop ID Timer", Qt::Key_F5, true, false, true},
-        {f.mnuItemAlarmSettings, "&Alarm Settings", Qt::Key_F6, false, false, true},
-        {f.mnuItemTimeZone, "Time &Zone", {}, false, false, true},
-        {f.mnuOptions->menuAction(), "&Options", {}, false, false, true},
-        {f.mnuItemSilent, "View Silent Scree&n Alarms", Qt::Key_F2, true, true, true},
-        {f.mnuItemID, "Sound I&D Reminder", Qt::Key_F3, true, true, true},
-        {f.mnuItemWWV, "Sound &WWV Announcement", Qt::Key_F4, true, true, true},
-        {f.mnuColorsItem->menuAction(), "&Colors", {}, false, false, true},
-        {f.mnuBackground->menuAction(), "Backgroun&d", {}, false, false, true},
-        {f.mnuItemBackColor, "Background &Color", {}, false, false, true},
-        {f.mnuBackPicture, "Background &Picture", {}, false, false, true},
-        {f.mnuItemLocalColor, "&Local Time", {}, false, false, true},
-        {f.mnuLocalTimeLabel, "Lo&cal Time Label", {}, false, false, true},
-        {f.mnuItemUTCColor, "&UTC Time", {}, false, false, true},
-        {f.mnuUTCTimeLabel, "UTC Ti&me Label", {}, false, false, true},
-        {f.mnuItemDefaults, "Set all &Option Menu Items to Defaults", {}, false, false, true},
-        {f.mnuHelp->menuAction(), "&Help", {}, false, false, true},
-        {f.mnuHelpFile, "&Using Lumetick", Qt::Key_F1, false, false, true},
-        {f.mnuReadMe, "View &ReadMe.txt", {}, false, false, true},
-        {f.mnuItemAbout, "&About Lumetick", {}, false, false, true},
+        {menu(f, "mnuFile")->menuAction(), "&File", {}, false, false, true},
+        {action(f, "mnuItemHideMenus"), "&Hide Menus", Qt::Key_F7, false, false, true},
+        {action(f, "mnuItemViewMenus"), "&View Menus (Click Form)", {}, true, true, false},
+        {action(f, "mnuItemExit"), "&Exit", Qt::Key_F8, false, false, true},
+        {menu(f, "mnuSettings")->menuAction(), "&Settings", {}, false, false, true},
+        {action(f, "mnuItemStartStop"), "&Start/Stop ID Timer", Qt::Key_F5, true, false, true},
+        {action(f, "mnuItemAlarmSettings"), "&Alarm Settings", Qt::Key_F6, false, false, true},
+        {action(f, "mnuItemTimeZone"), "Time &Zone", {}, false, false, true},
+        {menu(f, "mnuOptions")->menuAction(), "&Options", {}, false, false, true},
+        {action(f, "mnuItemSilent"), "View Silent Scree&n Alarms", Qt::Key_F2, true, true, true},
+        {action(f, "mnuItemID"), "Sound I&D Reminder", Qt::Key_F3, true, true, true},
+        {action(f, "mnuItemWWV"), "Sound &WWV Announcement", Qt::Key_F4, true, true, true},
+        {menu(f, "mnuColorsItem")->menuAction(), "&Colors", {}, false, false, true},
+        {menu(f, "mnuBackground")->menuAction(), "Backgroun&d", {}, false, false, true},
+        {action(f, "mnuItemBackColor"), "Background &Color", {}, false, false, true},
+        {action(f, "mnuBackPicture"), "Background &Picture", {}, false, false, true},
+        {action(f, "mnuItemLocalColor"), "&Local Time", {}, false, false, true},
+        {action(f, "mnuLocalTimeLabel"), "Lo&cal Time Label", {}, false, false, true},
+        {action(f, "mnuItemUTCColor"), "&UTC Time", {}, false, false, true},
+        {action(f, "mnuUTCTimeLabel"), "UTC Ti&me Label", {}, false, false, true},
+        {action(f, "mnuItemDefaults"), "Set all &Option Menu Items to Defaults", {}, false, false, true},
+        {menu(f, "mnuHelp")->menuAction(), "&Help", {}, false, false, true},
+        {action(f, "mnuHelpFile"), "&Using Lumetick", Qt::Key_F1, false, false, true},
+        {action(f, "mnuReadMe"), "View &ReadMe.txt", {}, false, false, true},
+        {action(f, "mnuItemAbout"), "&About Lumetick", {}, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -193,7 +196,7 @@ TEST(MainWindow, MenuCaptionsShortcutsAndTicks) {
         bar << a->text();
     EXPECT_EQ(bar, (QStringList{"&File", "&Settings", "&Options", "&Help"}));
     QStringList options;
-    for (QAction* a : f.mnuOptions->actions())
+    for (QAction* a : menu(f, "mnuOptions")->actions())
         options << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(options, (QStringList{"View Silent Scree&n Alarms", "Sound I&D Reminder", "Sound &WWV Announcement", "-",
                                     "&Colors", "-", "Set all &Option Menu Items to Defaults"}));
@@ -201,29 +204,29 @@ TEST(MainWindow, MenuCaptionsShortcutsAndTicks) {
 
 TEST(MainWindow, OptionTogglesFlipTheirTickAndTheWwvItemSwitchesItsTimer) {
     Harness h;
-    Form1& f = h.startWithZone();
-    EXPECT_FALSE(f.tmrWWV->isEnabled()) << "a restored tick does not start tmrWWV";
-    f.mnuItemWWV->trigger();
-    EXPECT_FALSE(f.mnuItemWWV->isChecked());
-    EXPECT_FALSE(f.tmrWWV->isEnabled());
-    f.mnuItemWWV->trigger();
-    EXPECT_TRUE(f.mnuItemWWV->isChecked());
-    EXPECT_TRUE(f.tmrWWV->isEnabled()) << "ticking switches tmrWWV on at once";
-    f.mnuItemWWV->trigger();
-    EXPECT_FALSE(f.tmrWWV->isEnabled());
-    for (QAction* a : {f.mnuItemSilent, f.mnuItemID}) {
+    MainWindow& f = h.startWithZone();
+    EXPECT_FALSE(h.model().announcement().soundTimer().isEnabled()) << "a restored tick does not start tmrWWV";
+    action(f, "mnuItemWWV")->trigger();
+    EXPECT_FALSE(action(f, "mnuItemWWV")->isChecked());
+    EXPECT_FALSE(h.model().announcement().soundTimer().isEnabled());
+    action(f, "mnuItemWWV")->trigger();
+    EXPECT_TRUE(action(f, "mnuItemWWV")->isChecked());
+    EXPECT_TRUE(h.model().announcement().soundTimer().isEnabled()) << "ticking switches tmrWWV on at once";
+    action(f, "mnuItemWWV")->trigger();
+    EXPECT_FALSE(h.model().announcement().soundTimer().isEnabled());
+    for (QAction* a : {action(f, "mnuItemSilent"), action(f, "mnuItemID")}) {
         a->trigger();
         EXPECT_FALSE(a->isChecked());
         a->trigger();
         EXPECT_TRUE(a->isChecked());
     }
-    EXPECT_FALSE(f.tmrWWV->isEnabled()) << "the other toggles touch nothing else";
+    EXPECT_FALSE(h.model().announcement().soundTimer().isEnabled()) << "the other toggles touch nothing else";
 }
 
 namespace {
-bool menusShown(Form1& f) {
+bool menusShown(MainWindow& f) {
     bool all = true, any = false;
-    for (QMenu* m : {f.mnuFile, f.mnuSettings, f.mnuOptions, f.mnuHelp}) {
+    for (QMenu* m : {menu(f, "mnuFile"), menu(f, "mnuSettings"), menu(f, "mnuOptions"), menu(f, "mnuHelp")}) {
         all = all && m->menuAction()->isVisible();
         any = any || m->menuAction()->isVisible();
     }
@@ -235,83 +238,84 @@ bool menusShown(Form1& f) {
 TEST(MainWindow, CompactViewByHideMenusAndClicks) {
     struct Case {
         const char* name;
-        std::function<void(Form1&)> before; // brings the window into the starting state
+        std::function<void(MainWindow&)> before; // brings the window into the starting state
         double heightAfterClick;
         bool menusAfterClick;
     } cases[] = {
-        {"full view", [](Form1&) {}, 800, false},
-        {"after Hide Menus", [](Form1& f) { f.mnuItemHideMenus->trigger(); }, 1145, true},
+        {"full view", [](MainWindow&) {}, 800, false},
+        {"after Hide Menus", [](MainWindow& f) { action(f, "mnuItemHideMenus")->trigger(); }, 1145, true},
         {"compact, dragged taller",
-         [](Form1& f) {
-             f.mnuItemHideMenus->trigger();
+         [](MainWindow& f) {
+             action(f, "mnuItemHideMenus")->trigger();
              f.resize(f.width(), f.height() + 20);
          },
          800, false},
         // A user cannot drag to 53.33 pixels; the program's own 800 with the
         // menus shown stands for that state.
-        {"full view at exactly 800", [](Form1& f) { f.setOuterHeightTwips(800); }, 1145, true},
-        {"full, dragged shorter", [](Form1& f) { f.resize(f.width(), 40); }, 800, false},
+        {"full view at exactly 800", [](MainWindow& f) { f.outerGeometry().setHeight(800); }, 1145, true},
+        {"full, dragged shorter", [](MainWindow& f) { f.resize(f.width(), 40); }, 800, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        Form1& f = h.startWithZone();
+        MainWindow& f = h.startWithZone();
         c.before(f);
-        const double width = f.outerWidthTwips();
-        QTest::mouseClick(f.surface, Qt::LeftButton, {}, QPoint(f.surface->width() - 3, f.surface->height() - 3));
-        EXPECT_DOUBLE_EQ(f.outerHeightTwips(), c.heightAfterClick);
+        const double width = f.outerGeometry().width();
+        QTest::mouseClick(surfaceOf(f), Qt::LeftButton, {},
+                          QPoint(surfaceOf(f)->width() - 3, surfaceOf(f)->height() - 3));
+        EXPECT_DOUBLE_EQ(f.outerGeometry().height(), c.heightAfterClick);
         EXPECT_EQ(menusShown(f), c.menusAfterClick);
-        EXPECT_DOUBLE_EQ(f.outerWidthTwips(), width) << "the width does not change";
+        EXPECT_DOUBLE_EQ(f.outerGeometry().width(), width) << "the width does not change";
         EXPECT_EQ(f.windowTitle(), QStringLiteral("Lumetick"));
     }
 }
 
 TEST(MainWindow, HideMenusThenOneClickRestoresTheFullView) {
     Harness h;
-    Form1& f = h.startWithZone();
-    f.mnuItemHideMenus->trigger();
-    EXPECT_EQ(f.outerHeightTwips(), 800);
+    MainWindow& f = h.startWithZone();
+    action(f, "mnuItemHideMenus")->trigger();
+    EXPECT_EQ(f.outerGeometry().height(), 800);
     EXPECT_FALSE(menusShown(f));
     EXPECT_FALSE(f.menuBar()->isVisible()) << "with no menu shown there is no menu bar";
-    QTest::mouseClick(f.surface, Qt::LeftButton, {}, QPoint(2, f.surface->height() - 2));
-    EXPECT_EQ(f.outerHeightTwips(), 1145);
+    QTest::mouseClick(surfaceOf(f), Qt::LeftButton, {}, QPoint(2, surfaceOf(f)->height() - 2));
+    EXPECT_EQ(f.outerGeometry().height(), 1145);
     EXPECT_TRUE(menusShown(f));
-    QTest::mouseClick(f.surface, Qt::LeftButton, {}, QPoint(2, f.surface->height() - 2));
-    EXPECT_EQ(f.outerHeightTwips(), 800);
+    QTest::mouseClick(surfaceOf(f), Qt::LeftButton, {}, QPoint(2, surfaceOf(f)->height() - 2));
+    EXPECT_EQ(f.outerGeometry().height(), 800);
     EXPECT_FALSE(menusShown(f));
 }
 
 TEST(MainWindow, ClicksOnTheClockLabelsDoNotToggleTheViewAndThePictureTogglesTheReminder) {
     Harness h;
-    Form1& f = h.startWithZone();
-    for (ClickLabel* l : {f.lblUTC, f.lblUTCTime, f.lblLocalTime, f.lblLocal}) {
+    MainWindow& f = h.startWithZone();
+    for (ClickLabel* l : {label(f, "lblUTC"), label(f, "lblUTCTime"), label(f, "lblLocalTime"), label(f, "lblLocal")}) {
         QTest::mouseClick(l, Qt::LeftButton, {}, QPoint(3, 3));
-        EXPECT_EQ(f.outerHeightTwips(), 1145) << l->objectName().toStdString();
+        EXPECT_EQ(f.outerGeometry().height(), 1145) << l->objectName().toStdString();
         EXPECT_TRUE(menusShown(f));
     }
-    QTest::mouseClick(f.Picture1, Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_EQ(f.lblIDStatus->text(), QStringLiteral("Stop QSO"));
-    EXPECT_EQ(f.outerHeightTwips(), 1145);
-    QTest::mouseClick(f.lblIDStatus, Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_EQ(f.lblIDStatus->text(), QStringLiteral("Start QSO"));
-    EXPECT_EQ(f.outerHeightTwips(), 1145);
+    QTest::mouseClick(label(f, "Picture1"), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(label(f, "lblIDStatus")->text(), QStringLiteral("Stop QSO"));
+    EXPECT_EQ(f.outerGeometry().height(), 1145);
+    QTest::mouseClick(label(f, "lblIDStatus"), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(label(f, "lblIDStatus")->text(), QStringLiteral("Start QSO"));
+    EXPECT_EQ(f.outerGeometry().height(), 1145);
 }
 
 TEST(MainWindow, ShortcutKeysActInTheCompactView) {
     Harness h;
-    Form1& f = h.startWithZone();
+    MainWindow& f = h.startWithZone();
     QApplication::setActiveWindow(&f);
     QTest::keyClick(&f, Qt::Key_F7);
-    ASSERT_EQ(f.outerHeightTwips(), 800);
+    ASSERT_EQ(f.outerGeometry().height(), 800);
     QTest::keyClick(&f, Qt::Key_F5);
-    EXPECT_EQ(f.lblIDStatus->text(), QStringLiteral("Stop QSO"));
-    EXPECT_TRUE(f.mnuItemStartStop->isChecked());
+    EXPECT_EQ(label(f, "lblIDStatus")->text(), QStringLiteral("Stop QSO"));
+    EXPECT_TRUE(action(f, "mnuItemStartStop")->isChecked());
     QTest::keyClick(&f, Qt::Key_F4);
-    EXPECT_FALSE(f.mnuItemWWV->isChecked());
+    EXPECT_FALSE(action(f, "mnuItemWWV")->isChecked());
     QTest::keyClick(&f, Qt::Key_F2);
-    EXPECT_FALSE(f.mnuItemSilent->isChecked());
+    EXPECT_FALSE(action(f, "mnuItemSilent")->isChecked());
     QTest::keyClick(&f, Qt::Key_F3);
-    EXPECT_FALSE(f.mnuItemID->isChecked());
+    EXPECT_FALSE(action(f, "mnuItemID")->isChecked());
     QTest::keyClick(&f, Qt::Key_F8);
     EXPECT_EQ(h.windows.endCount, 1);
 }
@@ -321,14 +325,14 @@ TEST(MainWindow, ShortcutKeysActInTheCompactView) {
 TEST(MainWindow, EscapeActsAsAClickOnTheSurface) {
     struct Case {
         const char* name;
-        std::function<void(Form1&)> before;
+        std::function<void(MainWindow&)> before;
         double heightAfterEscape;
         bool menusAfterEscape;
     } cases[] = {
-        {"compact view by F7", [](Form1& f) { QTest::keyClick(&f, Qt::Key_F7); }, 1145, true},
-        {"full view", [](Form1&) {}, 800, false},
+        {"compact view by F7", [](MainWindow& f) { QTest::keyClick(&f, Qt::Key_F7); }, 1145, true},
+        {"full view", [](MainWindow&) {}, 800, false},
         {"compact, dragged taller",
-         [](Form1& f) {
+         [](MainWindow& f) {
              QTest::keyClick(&f, Qt::Key_F7);
              f.resize(f.width(), f.height() + 20);
          },
@@ -337,14 +341,14 @@ TEST(MainWindow, EscapeActsAsAClickOnTheSurface) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        Form1& f = h.startWithZone();
+        MainWindow& f = h.startWithZone();
         QApplication::setActiveWindow(&f);
         c.before(f);
         QTest::keyClick(&f, Qt::Key_Escape);
-        EXPECT_DOUBLE_EQ(f.outerHeightTwips(), c.heightAfterEscape);
+        EXPECT_DOUBLE_EQ(f.outerGeometry().height(), c.heightAfterEscape);
         EXPECT_EQ(menusShown(f), c.menusAfterEscape);
         // Wherever the focus is in the window.
-        f.Picture1->setFocus(Qt::TabFocusReason);
+        label(f, "Picture1")->setFocus(Qt::TabFocusReason);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         EXPECT_EQ(menusShown(f), !c.menusAfterEscape);
     }
@@ -354,28 +358,29 @@ TEST(MainWindow, EscapeActsAsAClickOnTheSurface) {
 // Space or Enter press it; the two clocks carry names for screen readers.
 TEST(MainWindow, TheStartStopPictureWorksFromTheKeyboardAndTheClocksHaveNames) {
     Harness h;
-    Form1& f = h.startWithZone();
+    MainWindow& f = h.startWithZone();
     QApplication::setActiveWindow(&f);
-    EXPECT_EQ(f.Picture1->focusPolicy(), Qt::StrongFocus);
-    for (ClickLabel* l : {f.lblUTC, f.lblUTCTime, f.lblLocalTime, f.lblLocal})
+    EXPECT_EQ(label(f, "Picture1")->focusPolicy(), Qt::StrongFocus);
+    for (ClickLabel* l : {label(f, "lblUTC"), label(f, "lblUTCTime"), label(f, "lblLocalTime"), label(f, "lblLocal")})
         EXPECT_EQ(l->focusPolicy(), Qt::NoFocus) << l->objectName().toStdString();
     f.setFocus();
     QTest::keyClick(&f, Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), f.Picture1);
+    ASSERT_EQ(QApplication::focusWidget(), label(f, "Picture1"));
     struct Case {
         Qt::Key key;
         const char* status;
     } cases[] = {{Qt::Key_Space, "Stop QSO"}, {Qt::Key_Return, "Start QSO"}, {Qt::Key_Enter, "Stop QSO"}};
     for (const Case& c : cases) {
-        QTest::keyClick(f.Picture1, c.key);
-        EXPECT_EQ(f.lblIDStatus->text(), QString::fromLatin1(c.status)) << c.key;
-        EXPECT_EQ(f.mnuItemStartStop->isChecked(), QString::fromLatin1(c.status) == QLatin1String("Stop QSO"));
+        QTest::keyClick(label(f, "Picture1"), c.key);
+        EXPECT_EQ(label(f, "lblIDStatus")->text(), QString::fromLatin1(c.status)) << c.key;
+        EXPECT_EQ(action(f, "mnuItemStartStop")->isChecked(),
+                  QString::fromLatin1(c.status) == QLatin1String("Stop QSO"));
     }
     // Other keys do not press it.
-    QTest::keyClick(f.Picture1, Qt::Key_A);
-    EXPECT_EQ(f.lblIDStatus->text(), QStringLiteral("Stop QSO"));
-    EXPECT_EQ(f.lblUTCTime->accessibleName(), QStringLiteral("UTC time"));
-    EXPECT_EQ(f.lblLocalTime->accessibleName(), QStringLiteral("Local time"));
+    QTest::keyClick(label(f, "Picture1"), Qt::Key_A);
+    EXPECT_EQ(label(f, "lblIDStatus")->text(), QStringLiteral("Stop QSO"));
+    EXPECT_EQ(label(f, "lblUTCTime")->accessibleName(), QStringLiteral("UTC time"));
+    EXPECT_EQ(label(f, "lblLocalTime")->accessibleName(), QStringLiteral("Local time"));
 }
 
 TEST(MainWindow, CloseSavesEverythingAndEndsExitSkipsTheAlarmKeys) {
@@ -383,8 +388,8 @@ TEST(MainWindow, CloseSavesEverythingAndEndsExitSkipsTheAlarmKeys) {
         Harness h;
         h.store(QStringLiteral("IDAlarm"), QStringLiteral("/old/id.wav"));
         h.store(QStringLiteral("TimeZone"), QStringLiteral("13"));
-        Form1& f = h.start();
-        h.state.IDAlarm = QStringLiteral("/new/id.wav");
+        MainWindow& f = h.start();
+        h.model().setReminderSoundFile(QStringLiteral("/new/id.wav"));
         f.close();
         EXPECT_EQ(h.windows.endCount, 1);
         EXPECT_EQ(h.stored(QStringLiteral("IDAlarm")), QStringLiteral("/new/id.wav"));
@@ -395,10 +400,10 @@ TEST(MainWindow, CloseSavesEverythingAndEndsExitSkipsTheAlarmKeys) {
         Harness h;
         h.store(QStringLiteral("IDAlarm"), QStringLiteral("/old/id.wav"));
         h.store(QStringLiteral("TimeZone"), QStringLiteral("13"));
-        Form1& f = h.start();
-        h.state.IDAlarm = QStringLiteral("/new/id.wav");
-        f.mnuItemID->trigger();
-        f.mnuItemExit->trigger();
+        MainWindow& f = h.start();
+        h.model().setReminderSoundFile(QStringLiteral("/new/id.wav"));
+        action(f, "mnuItemID")->trigger();
+        action(f, "mnuItemExit")->trigger();
         EXPECT_EQ(h.windows.endCount, 1);
         EXPECT_EQ(h.stored(QStringLiteral("IDAlarm")), QStringLiteral("/old/id.wav")) << "Exit keeps the alarm keys";
         EXPECT_FALSE(h.hasStored(QStringLiteral("WWVAlarm")));

@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings store as the real window uses it: what a start reads from the
 // INI file, what each save point writes back, and starts from files that
 // cannot be read.
 #include "support/TestPlatform.h"
 
-#include "app/ClickLabel.h"
-#include "dialogs/frmAlarmOpts.h"
-#include "settings/Conversions.h"
-#include "zones/ZoneDialog.h"
+#include "core/SettingsText.h"
+#include "ui/AlarmOptionsDialog.h"
+#include "ui/ClickLabel.h"
+#include "ui/ZoneDialog.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -24,19 +25,19 @@ using namespace lumetick::test;
 
 namespace {
 const QStringList kAllKeys = {
-    "IDAlarm",      "WWVAlarm",    "PositionTop",   "PositionLeft", "BackColor",    "LocalTimeColor", "LocalLabelColor",
-    "UTCTimeColor", "UTCLabelColor", "TimeZone",    "mnuItemSilent", "mnuItemID",   "mnuItemWWV",
+    "IDAlarm",      "WWVAlarm",      "PositionTop", "PositionLeft",  "BackColor", "LocalTimeColor", "LocalLabelColor",
+    "UTCTimeColor", "UTCLabelColor", "TimeZone",    "mnuItemSilent", "mnuItemID", "mnuItemWWV",
 };
 
-void expectDefaults(Form1& f) {
-    EXPECT_EQ(f.backColor(), kButtonFace);
-    EXPECT_EQ(f.lblLocalTime->foreColor(), kButtonText);
-    EXPECT_EQ(f.lblUTCTime->foreColor(), kButtonText);
-    EXPECT_EQ(f.lblLocal->foreColor(), kRed);
-    EXPECT_EQ(f.lblUTC->foreColor(), kBlue);
-    EXPECT_TRUE(f.mnuItemSilent->isChecked());
-    EXPECT_TRUE(f.mnuItemID->isChecked());
-    EXPECT_TRUE(f.mnuItemWWV->isChecked());
+void expectDefaults(MainWindow& f, Harness& h) {
+    EXPECT_EQ(h.model().appearance().color(Appearance::Part::Background), kButtonFace);
+    EXPECT_EQ(label(f, "lblLocalTime")->foreColor(), kButtonText);
+    EXPECT_EQ(label(f, "lblUTCTime")->foreColor(), kButtonText);
+    EXPECT_EQ(label(f, "lblLocal")->foreColor(), kRed);
+    EXPECT_EQ(label(f, "lblUTC")->foreColor(), kBlue);
+    EXPECT_TRUE(action(f, "mnuItemSilent")->isChecked());
+    EXPECT_TRUE(action(f, "mnuItemID")->isChecked());
+    EXPECT_TRUE(action(f, "mnuItemWWV")->isChecked());
     // The placement of creation: the client area at 855, 1125 twips.
     EXPECT_EQ(f.geometry().topLeft(), QPoint(855 / 15, 1125 / 15));
 }
@@ -51,18 +52,18 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 TEST(Settings, FirstStartKeepsTheDefaultsAndClosingWritesAllThirteenKeys) {
     Harness h;
-    Form1& f = h.start();
-    expectDefaults(f);
-    EXPECT_EQ(h.state.IDAlarm, QStringLiteral("default.wav"));
-    EXPECT_EQ(h.state.WWVAlarm, QStringLiteral("default.wav"));
-    EXPECT_TRUE(h.state.TimeZone.isEmpty());
+    MainWindow& f = h.start();
+    expectDefaults(f, h);
+    EXPECT_EQ(h.model().reminderSoundFile(), QStringLiteral("default.wav"));
+    EXPECT_EQ(h.model().announcementSoundFile(), QStringLiteral("default.wav"));
+    EXPECT_TRUE(h.model().zone().timeZoneText().isEmpty());
     EXPECT_EQ(h.windows.modalShown, std::vector<QString>{QStringLiteral("frmTZone")});
     // The start-up reads; nothing is written until a save point.
     for (const QString& k : kAllKeys)
         EXPECT_FALSE(h.hasStored(k)) << k.toStdString();
 
-    const QString top = positionText(f.outerTopTwips());
-    const QString left = positionText(f.outerLeftTwips());
+    const QString top = positionText(f.outerGeometry().top());
+    const QString left = positionText(f.outerGeometry().left());
     f.close();
     EXPECT_EQ(h.stored("PositionTop"), top);
     EXPECT_EQ(h.stored("PositionLeft"), left);
@@ -70,10 +71,11 @@ TEST(Settings, FirstStartKeepsTheDefaultsAndClosingWritesAllThirteenKeys) {
         const char* key;
         const char* text;
     } cases[] = {
-        {"IDAlarm", "default.wav"},         {"WWVAlarm", "default.wav"},        {"BackColor", "-2147483633"},
-        {"LocalTimeColor", "-2147483630"},
-        {"LocalLabelColor", "255"},         {"UTCTimeColor", "-2147483630"},    {"UTCLabelColor", "16711680"},
-        {"TimeZone", ""},                   {"mnuItemSilent", "True"},          {"mnuItemID", "True"},
+        {"IDAlarm", "default.wav"},    {"WWVAlarm", "default.wav"},
+        {"BackColor", "-2147483633"},  {"LocalTimeColor", "-2147483630"},
+        {"LocalLabelColor", "255"},    {"UTCTimeColor", "-2147483630"},
+        {"UTCLabelColor", "16711680"}, {"TimeZone", ""},
+        {"mnuItemSilent", "True"},     {"mnuItemID", "True"},
         {"mnuItemWWV", "True"},
     };
     for (const Case& c : cases) {
@@ -86,22 +88,21 @@ TEST(Settings, FirstStartKeepsTheDefaultsAndClosingWritesAllThirteenKeys) {
     const QString text = QString::fromUtf8(ini.readAll());
     EXPECT_TRUE(text.startsWith(QStringLiteral("[Options]\n"))) << text.toStdString();
     for (const QString& k : kAllKeys)
-        EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("^%1=").arg(k), QRegularExpression::MultilineOption)),
-                  1)
+        EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("^%1=").arg(k), QRegularExpression::MultilineOption)), 1)
             << k.toStdString();
 }
 
 TEST(Settings, AZoneChosenAtTheFirstStartIsWrittenAtClose) {
     Harness h;
     h.windows.scripts.push_back([](QWidget* w) {
-        auto* d = static_cast<frmTZone*>(w);
-        d->Combo1->setFocus();
-        QTest::keyClick(d->Combo1, Qt::Key_Down); // the first entry
-        QTest::keyClick(d->Combo1, Qt::Key_Down); // the second
-        QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+        auto* d = static_cast<ZoneDialog*>(w);
+        named<QComboBox>(*d, "Combo1")->setFocus();
+        QTest::keyClick(named<QComboBox>(*d, "Combo1"), Qt::Key_Down); // the first entry
+        QTest::keyClick(named<QComboBox>(*d, "Combo1"), Qt::Key_Down); // the second
+        QTest::mouseClick(named<QPushButton>(*d, "cmdOK"), Qt::LeftButton);
     });
-    Form1& f = h.start();
-    EXPECT_EQ(h.state.TimeZone, QStringLiteral("1"));
+    MainWindow& f = h.start();
+    EXPECT_EQ(h.model().zone().timeZoneText(), QStringLiteral("1"));
     f.close();
     EXPECT_EQ(h.stored("TimeZone"), QStringLiteral("1"));
 }
@@ -111,88 +112,105 @@ TEST(Settings, StoredTextsAreReadBackByTheirRules) {
     struct Case {
         const char* name;
         std::vector<std::pair<const char*, const char*>> stored;
-        std::function<void(Form1&, Harness&)> check;
+        std::function<void(MainWindow&, Harness&)> check;
     } cases[] = {
-        {"top -15 goes to 0", {{"PositionTop", "-15"}, {"PositionLeft", "3000"}},
-         [](Form1& f, Harness&) {
-             EXPECT_EQ(f.outerTopTwips(), 0);
-             EXPECT_EQ(f.outerLeftTwips(), 3000);
+        {"top -15 goes to 0",
+         {{"PositionTop", "-15"}, {"PositionLeft", "3000"}},
+         [](MainWindow& f, Harness&) {
+             EXPECT_EQ(f.outerGeometry().top(), 0);
+             EXPECT_EQ(f.outerGeometry().left(), 3000);
          }},
-        {"top 10080 stays", {{"PositionTop", "10080"}, {"PositionLeft", "0"}},
-         [](Form1& f, Harness&) {
-             EXPECT_EQ(f.outerTopTwips(), 10080);
-             EXPECT_EQ(f.outerLeftTwips(), 0);
+        {"top 10080 stays",
+         {{"PositionTop", "10080"}, {"PositionLeft", "0"}},
+         [](MainWindow& f, Harness&) {
+             EXPECT_EQ(f.outerGeometry().top(), 10080);
+             EXPECT_EQ(f.outerGeometry().left(), 0);
          }},
-        {"top 11325 goes to 0, left in range stays", {{"PositionTop", "11325"}, {"PositionLeft", "1500"}},
-         [](Form1& f, Harness&) {
-             EXPECT_EQ(f.outerTopTwips(), 0);
-             EXPECT_EQ(f.outerLeftTwips(), 1500);
+        {"top 11325 goes to 0, left in range stays",
+         {{"PositionTop", "11325"}, {"PositionLeft", "1500"}},
+         [](MainWindow& f, Harness&) {
+             EXPECT_EQ(f.outerGeometry().top(), 0);
+             EXPECT_EQ(f.outerGeometry().left(), 1500);
          }},
-        {"left 11325 stays", {{"PositionTop", "2000"}, {"PositionLeft", "11325"}},
-         [](Form1& f, Harness&) {
-             EXPECT_EQ(f.outerTopTwips(), 2000);
-             EXPECT_EQ(f.outerLeftTwips(), 11325);
+        {"left 11325 stays",
+         {{"PositionTop", "2000"}, {"PositionLeft", "11325"}},
+         [](MainWindow& f, Harness&) {
+             EXPECT_EQ(f.outerGeometry().top(), 2000);
+             EXPECT_EQ(f.outerGeometry().left(), 11325);
          }},
-        {"left twice 11325 goes to 0", {{"PositionTop", "2000"}, {"PositionLeft", "22650"}},
-         [](Form1& f, Harness&) {
-             EXPECT_EQ(f.outerTopTwips(), 2000);
-             EXPECT_EQ(f.outerLeftTwips(), 0);
+        {"left twice 11325 goes to 0",
+         {{"PositionTop", "2000"}, {"PositionLeft", "22650"}},
+         [](MainWindow& f, Harness&) {
+             EXPECT_EQ(f.outerGeometry().top(), 2000);
+             EXPECT_EQ(f.outerGeometry().left(), 0);
          }},
-        {"left abc goes to 0", {{"PositionTop", "2000"}, {"PositionLeft", "abc"}},
-         [](Form1& f, Harness&) {
-             EXPECT_EQ(f.outerTopTwips(), 2000);
-             EXPECT_EQ(f.outerLeftTwips(), 0);
+        {"left abc goes to 0",
+         {{"PositionTop", "2000"}, {"PositionLeft", "abc"}},
+         [](MainWindow& f, Harness&) {
+             EXPECT_EQ(f.outerGeometry().top(), 2000);
+             EXPECT_EQ(f.outerGeometry().left(), 0);
          }},
-        {"empty texts go to 0", {{"PositionTop", ""}, {"PositionLeft", ""}},
-         [](Form1& f, Harness&) {
-             EXPECT_EQ(f.outerTopTwips(), 0);
-             EXPECT_EQ(f.outerLeftTwips(), 0);
+        {"empty texts go to 0",
+         {{"PositionTop", ""}, {"PositionLeft", ""}},
+         [](MainWindow& f, Harness&) {
+             EXPECT_EQ(f.outerGeometry().top(), 0);
+             EXPECT_EQ(f.outerGeometry().left(), 0);
          }},
-        {"absurd numbers go to 0", {{"PositionTop", "1e300"}, {"PositionLeft", "-1e300"}},
-         [](Form1& f, Harness&) {
-             EXPECT_EQ(f.outerTopTwips(), 0);
-             EXPECT_EQ(f.outerLeftTwips(), 0);
+        {"absurd numbers go to 0",
+         {{"PositionTop", "1e300"}, {"PositionLeft", "-1e300"}},
+         [](MainWindow& f, Harness&) {
+             EXPECT_EQ(f.outerGeometry().top(), 0);
+             EXPECT_EQ(f.outerGeometry().left(), 0);
          }},
-        {"colours", {{"BackColor", "255"}, {"LocalTimeColor", "16711680"}, {"LocalLabelColor", "-2147483633"},
-                     {"UTCTimeColor", "65280.4"}, {"UTCLabelColor", "abc"}},
-         [](Form1& f, Harness&) {
-             EXPECT_EQ(f.backColor(), kRed);
-             EXPECT_EQ(f.lblLocalTime->foreColor(), kBlue);
-             EXPECT_EQ(f.lblLocal->foreColor(), kButtonFace);
-             EXPECT_EQ(f.lblUTCTime->foreColor(), 0x0000FF00u);
-             EXPECT_EQ(f.lblUTC->foreColor(), 0u); // not a number: 0, black
+        {"colours",
+         {{"BackColor", "255"},
+          {"LocalTimeColor", "16711680"},
+          {"LocalLabelColor", "-2147483633"},
+          {"UTCTimeColor", "65280.4"},
+          {"UTCLabelColor", "abc"}},
+         [](MainWindow& f, Harness& h) {
+             EXPECT_EQ(h.model().appearance().color(Appearance::Part::Background), kRed);
+             EXPECT_EQ(label(f, "lblLocalTime")->foreColor(), kBlue);
+             EXPECT_EQ(label(f, "lblLocal")->foreColor(), kButtonFace);
+             EXPECT_EQ(label(f, "lblUTCTime")->foreColor(), 0x0000FF00u);
+             EXPECT_EQ(label(f, "lblUTC")->foreColor(), 0u); // not a number: 0, black
          }},
         {"colours that are no colours leave the defaults",
          {{"BackColor", "4294967295"}, {"LocalTimeColor", "16777216"}, {"UTCLabelColor", "-1"}},
-         [](Form1& f, Harness&) {
-             EXPECT_EQ(f.backColor(), kButtonFace);
-             EXPECT_EQ(f.lblLocalTime->foreColor(), kButtonText);
-             EXPECT_EQ(f.lblUTC->foreColor(), kBlue);
+         [](MainWindow& f, Harness& h) {
+             EXPECT_EQ(h.model().appearance().color(Appearance::Part::Background), kButtonFace);
+             EXPECT_EQ(label(f, "lblLocalTime")->foreColor(), kButtonText);
+             EXPECT_EQ(label(f, "lblUTC")->foreColor(), kBlue);
          }},
-        {"tick marks", {{"mnuItemSilent", "False"}, {"mnuItemID", "0"}, {"mnuItemWWV", "fALSE"}},
-         [](Form1& f, Harness&) {
-             EXPECT_FALSE(f.mnuItemSilent->isChecked());
-             EXPECT_FALSE(f.mnuItemID->isChecked());
-             EXPECT_FALSE(f.mnuItemWWV->isChecked());
+        {"tick marks",
+         {{"mnuItemSilent", "False"}, {"mnuItemID", "0"}, {"mnuItemWWV", "fALSE"}},
+         [](MainWindow& f, Harness&) {
+             EXPECT_FALSE(action(f, "mnuItemSilent")->isChecked());
+             EXPECT_FALSE(action(f, "mnuItemID")->isChecked());
+             EXPECT_FALSE(action(f, "mnuItemWWV")->isChecked());
          }},
-        {"tick marks set", {{"mnuItemSilent", "TRUE"}, {"mnuItemID", "1"}, {"mnuItemWWV", "-1"}},
-         [](Form1& f, Harness&) {
-             EXPECT_TRUE(f.mnuItemSilent->isChecked());
-             EXPECT_TRUE(f.mnuItemID->isChecked());
-             EXPECT_TRUE(f.mnuItemWWV->isChecked());
+        {"tick marks set",
+         {{"mnuItemSilent", "TRUE"}, {"mnuItemID", "1"}, {"mnuItemWWV", "-1"}},
+         [](MainWindow& f, Harness&) {
+             EXPECT_TRUE(action(f, "mnuItemSilent")->isChecked());
+             EXPECT_TRUE(action(f, "mnuItemID")->isChecked());
+             EXPECT_TRUE(action(f, "mnuItemWWV")->isChecked());
          }},
-        {"tick texts that mean nothing leave the marks", {{"mnuItemSilent", "maybe"}, {"mnuItemID", ""}},
-         [](Form1& f, Harness&) {
-             EXPECT_TRUE(f.mnuItemSilent->isChecked());
-             EXPECT_TRUE(f.mnuItemID->isChecked());
+        {"tick texts that mean nothing leave the marks",
+         {{"mnuItemSilent", "maybe"}, {"mnuItemID", ""}},
+         [](MainWindow& f, Harness&) {
+             EXPECT_TRUE(action(f, "mnuItemSilent")->isChecked());
+             EXPECT_TRUE(action(f, "mnuItemID")->isChecked());
          }},
-        {"alarm files", {{"IDAlarm", "/sounds/id beep.wav"}, {"WWVAlarm", ""}},
-         [](Form1&, Harness& h) {
-             EXPECT_EQ(h.state.IDAlarm, QStringLiteral("/sounds/id beep.wav"));
-             EXPECT_EQ(h.state.WWVAlarm, QStringLiteral("default.wav")); // empty counts as missing
+        {"alarm files",
+         {{"IDAlarm", "/sounds/id beep.wav"}, {"WWVAlarm", ""}},
+         [](MainWindow&, Harness& h) {
+             EXPECT_EQ(h.model().reminderSoundFile(), QStringLiteral("/sounds/id beep.wav"));
+             EXPECT_EQ(h.model().announcementSoundFile(), QStringLiteral("default.wav")); // empty counts as missing
          }},
-        {"zone text kept as text", {{"TimeZone", "28"}},
-         [](Form1&, Harness& h) { EXPECT_EQ(h.state.TimeZone, QStringLiteral("28")); }},
+        {"zone text kept as text",
+         {{"TimeZone", "28"}},
+         [](MainWindow&, Harness& h) { EXPECT_EQ(h.model().zone().timeZoneText(), QStringLiteral("28")); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,10 +218,10 @@ TEST(Settings, StoredTextsAreReadBackByTheirRules) {
         h.store("TimeZone", "13");
         for (const auto& [key, text] : c.stored)
             h.store(QString::fromLatin1(key), QString::fromLatin1(text));
-        Form1& f = h.start();
+        MainWindow& f = h.start();
         c.check(f, h);
         // Restoring the WWV tick never starts the WWV timer.
-        EXPECT_FALSE(f.tmrWWV->isEnabled());
+        EXPECT_FALSE(h.model().announcement().soundTimer().isEnabled());
     }
 }
 
@@ -212,9 +230,9 @@ TEST(Settings, PositionsWrittenAtCloseReadBackTheSame) {
     h.store("TimeZone", "13");
     h.store("PositionTop", "2010");
     h.store("PositionLeft", "4500");
-    Form1& f = h.start();
-    EXPECT_EQ(f.outerTopTwips(), 2010);
-    EXPECT_EQ(f.outerLeftTwips(), 4500);
+    MainWindow& f = h.start();
+    EXPECT_EQ(f.outerGeometry().top(), 2010);
+    EXPECT_EQ(f.outerGeometry().left(), 4500);
     f.close();
     EXPECT_EQ(h.stored("PositionTop"), QStringLiteral("2010"));
     EXPECT_EQ(h.stored("PositionLeft"), QStringLiteral("4500"));
@@ -236,11 +254,11 @@ TEST(Settings, ExitLeavesTheAlarmKeysAsTheyWere) {
             h.store("IDAlarm", c.id);
             h.store("WWVAlarm", c.wwv);
         }
-        Form1& f = h.start();
-        f.lblUTC->setForeColor(kRed);
-        h.state.IDAlarm = QStringLiteral("changed-id.wav");
-        h.state.WWVAlarm = QStringLiteral("changed-wwv.wav");
-        f.mnuItemExit->trigger();
+        MainWindow& f = h.start();
+        h.model().appearance().setColor(Appearance::Part::UtcLabel, kRed);
+        h.model().setReminderSoundFile(QStringLiteral("changed-id.wav"));
+        h.model().setAnnouncementSoundFile(QStringLiteral("changed-wwv.wav"));
+        action(f, "mnuItemExit")->trigger();
         EXPECT_EQ(h.windows.endCount, 1);
         if (c.id) {
             EXPECT_EQ(h.stored("IDAlarm"), QString::fromLatin1(c.id));
@@ -260,10 +278,10 @@ TEST(Settings, CloseWritesTheAlarmFilesAndTheChangedState) {
     Harness h;
     h.store("TimeZone", "13");
     h.store("IDAlarm", "old-id.wav");
-    Form1& f = h.start();
-    h.state.IDAlarm = QStringLiteral("/home/op/sounds/näher.wav");
-    f.setBackColor(kLightYellow);
-    f.mnuItemID->trigger(); // unticks
+    MainWindow& f = h.start();
+    h.model().setReminderSoundFile(QStringLiteral("/home/op/sounds/näher.wav"));
+    h.model().appearance().setColor(Appearance::Part::Background, kLightYellow);
+    action(f, "mnuItemID")->trigger(); // unticks
     f.close();
     EXPECT_EQ(h.stored("IDAlarm"), QStringLiteral("/home/op/sounds/näher.wav"));
     EXPECT_EQ(h.stored("WWVAlarm"), QStringLiteral("default.wav"));
@@ -278,7 +296,7 @@ TEST(Settings, AWindowClosedWhileMinimizedRecordsItsLastNormalPosition) {
     h.store("TimeZone", "13");
     h.store("PositionTop", "1500");
     h.store("PositionLeft", "3000");
-    Form1& f = h.start();
+    MainWindow& f = h.start();
     f.setWindowState(Qt::WindowMinimized);
     ASSERT_TRUE(f.windowState() & Qt::WindowMinimized);
     f.close();
@@ -309,8 +327,8 @@ TEST(Settings, AnUnreadableFileStartsWithTheDefaults) {
             QDir().mkpath(h.iniPath());
         else
             writeFile(h.iniPath(), c.bytes);
-        Form1& f = h.start();
-        expectDefaults(f);
+        MainWindow& f = h.start();
+        expectDefaults(f, h);
         EXPECT_EQ(h.windows.modalShown, std::vector<QString>{QStringLiteral("frmTZone")});
         f.close();
         EXPECT_EQ(h.windows.endCount, 1);
@@ -338,14 +356,14 @@ TEST(Settings, AlarmPathsSurviveARestart) {
         SCOPED_TRACE(p.toStdString());
         Harness h;
         h.store("TimeZone", "13");
-        Form1& f = h.start();
-        h.state.IDAlarm = p;
-        h.state.WWVAlarm = p + QStringLiteral("2");
+        MainWindow& f = h.start();
+        h.model().setReminderSoundFile(p);
+        h.model().setAnnouncementSoundFile(p + QStringLiteral("2"));
         f.close();
-        h.state = AppState{};
+        h.restartProgram();
         h.start();
-        EXPECT_EQ(h.state.IDAlarm, p);
-        EXPECT_EQ(h.state.WWVAlarm, p + QStringLiteral("2"));
+        EXPECT_EQ(h.model().reminderSoundFile(), p);
+        EXPECT_EQ(h.model().announcementSoundFile(), p + QStringLiteral("2"));
     }
 }
 
@@ -358,19 +376,27 @@ TEST(Settings, ASavePointThatCannotSaveIsShownOnceInABoxThatBlocksNothing) {
         std::function<void(const QString& ini)> spoil;
         const char* reason;
     } cases[] = {
-        {"a folder in its place", [](const QString& ini) { QFile::remove(ini); QDir().mkpath(ini); }, "it is a folder"},
+        {"a folder in its place",
+         [](const QString& ini) {
+             QFile::remove(ini);
+             QDir().mkpath(ini);
+         },
+         "it is a folder"},
         {"a link to nothing",
-         [](const QString& ini) { QFile::remove(ini); QFile::link(ini + QStringLiteral(".gone"), ini); },
+         [](const QString& ini) {
+             QFile::remove(ini);
+             QFile::link(ini + QStringLiteral(".gone"), ini);
+         },
          "which does not exist"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        Form1& f = h.startWithZone();
+        MainWindow& f = h.startWithZone();
         c.spoil(h.iniPath());
         auto leaveAlarmSettings = [&] {
-            h.windows.scripts.push_back([](QWidget* w) { qobject_cast<frmAlarmOpts*>(w)->mnuExit->trigger(); });
-            f.mnuItemAlarmSettingsClick();
+            h.windows.scripts.push_back([](QWidget* w) { named<QAction>(*w, "mnuExit")->trigger(); });
+            action(f, "mnuItemAlarmSettings")->trigger();
         };
         leaveAlarmSettings();
         QList<QMessageBox*> boxes = f.findChildren<QMessageBox*>();
@@ -378,12 +404,12 @@ TEST(Settings, ASavePointThatCannotSaveIsShownOnceInABoxThatBlocksNothing) {
         QMessageBox* box = boxes.front();
         EXPECT_TRUE(box->isVisible());
         EXPECT_EQ(box->windowModality(), Qt::NonModal);
-        EXPECT_TRUE(box->text().startsWith(QStringLiteral("Lumetick could not save its settings to ") + h.iniPath() +
-                                           QStringLiteral(": ")));
+        EXPECT_TRUE(box->text().startsWith(QStringLiteral("Lumetick could not save its settings to ") + h.iniPath()
+                                           + QStringLiteral(": ")));
         EXPECT_TRUE(box->text().contains(QLatin1String(c.reason))) << box->text().toStdString();
-        const QString clockBefore = f.lblLocalTime->text();
+        const QString clockBefore = label(f, "lblLocalTime")->text();
         h.runFor(2000);
-        EXPECT_NE(f.lblLocalTime->text(), clockBefore) << "the clock stood still";
+        EXPECT_NE(label(f, "lblLocalTime")->text(), clockBefore) << "the clock stood still";
         // Once per run: not again while it is open, nor after it was closed.
         leaveAlarmSettings();
         EXPECT_EQ(f.findChildren<QMessageBox*>().size(), 1);
@@ -395,7 +421,7 @@ TEST(Settings, ASavePointThatCannotSaveIsShownOnceInABoxThatBlocksNothing) {
     }
     // The final close: saved nothing, no box, and the program ends.
     Harness h;
-    Form1& f = h.startWithZone();
+    MainWindow& f = h.startWithZone();
     QFile::remove(h.iniPath());
     QDir().mkpath(h.iniPath());
     f.close();

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // While an alarm sound plays, the program waits for it: keys wait until it
 // is over, and a request to end the program stops it at once and closes
 // right after the handler that played it.
 
-#include "app/ClickLabel.h"
 #include "support/TestPlatform.h"
+#include "ui/ClickLabel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,20 +34,20 @@ public:
 TEST(SoundEnding, AnEndRequestStopsTheSoundAndTheCloseSequenceRunsAfterItsHandler) {
     struct Case {
         const char* name;
-        std::function<void(Form1&)> request;
+        std::function<void(MainWindow&)> request;
         bool savesAlarmFiles; // the close sequence does, Exit does not
     } cases[] = {
-        {"close box, signal or end of session", [](Form1& f) { f.close(); }, true},
-        {"File > Exit", [](Form1& f) { f.mnuItemExit->trigger(); }, false},
-        {"F8", [](Form1& f) { QTest::keyClick(&f, Qt::Key_F8); }, false},
+        {"close box, signal or end of session", [](MainWindow& f) { f.close(); }, true},
+        {"File > Exit", [](MainWindow& f) { action(f, "mnuItemExit")->trigger(); }, false},
+        {"F8", [](MainWindow& f) { QTest::keyClick(&f, Qt::Key_F8); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h(at(10, 16, 50));
-        Form1& f = h.startWithZone(7);
+        MainWindow& f = h.startWithZone(7);
         QApplication::setActiveWindow(&f);
-        f.mnuItemID->setChecked(false); // a change that the end must save
-        f.mnuItemSilent->setChecked(true);
+        action(f, "mnuItemID")->setChecked(false); // a change that the end must save
+        action(f, "mnuItemSilent")->setChecked(true);
         StateChanges flash(&f);
         h.sound.lengthMs = 60000;
         int endsDuringSound = -1;
@@ -78,10 +79,10 @@ TEST(SoundEnding, AnEndRequestStopsTheSoundAndTheCloseSequenceRunsAfterItsHandle
 
 TEST(SoundEnding, KeysPressedDuringASoundActAfterItInTheirOrder) {
     Harness h(at(10, 16, 50));
-    Form1& f = h.startWithZone(7);
+    MainWindow& f = h.startWithZone(7);
     QApplication::setActiveWindow(&f);
     std::vector<QString> acted;
-    for (QAction* a : {f.mnuItemID, f.mnuItemSilent, f.mnuItemStartStop})
+    for (QAction* a : {action(f, "mnuItemID"), action(f, "mnuItemSilent"), action(f, "mnuItemStartStop")})
         QObject::connect(a, &QAction::triggered, [&acted, a] { acted.push_back(a->objectName()); });
     std::vector<QString> actedDuringSound{QStringLiteral("<not run>")};
     h.sound.duringSound = [&] {
@@ -102,8 +103,8 @@ TEST(SoundEnding, KeysPressedDuringASoundActAfterItInTheirOrder) {
     const std::vector<QString> inOrder{QStringLiteral("mnuItemID"), QStringLiteral("mnuItemStartStop"),
                                        QStringLiteral("mnuItemSilent")};
     EXPECT_EQ(acted, inOrder);
-    EXPECT_FALSE(f.mnuItemID->isChecked());
-    EXPECT_EQ(f.lblIDStatus->text(), QStringLiteral("Stop QSO"));
+    EXPECT_FALSE(action(f, "mnuItemID")->isChecked());
+    EXPECT_EQ(label(f, "lblIDStatus")->text(), QStringLiteral("Stop QSO"));
     EXPECT_EQ(h.windows.endCount, 0);
 }
 

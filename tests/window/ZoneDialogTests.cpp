@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The zone dialog with its zone timers: its looks, the restoration of the
 // stored zone at start-up, the first-start prompt, choosing a zone, the ways
 // of leaving the dialog, and the UTC clock that the zone timers write.
 #include "support/TestPlatform.h"
 
-#include "app/ClickLabel.h"
-#include "zones/UtcClock.h"
-#include "zones/ZoneDialog.h"
+#include "core/UtcClock.h"
+#include "ui/ClickLabel.h"
+#include "ui/ZoneDialog.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -28,15 +29,14 @@ const QString kNoneSelected = QStringLiteral("None Selected");
 
 QRect twipsRect(int l, int t, int w, int h) { return QRect(l / 15, t / 15, w / 15, h / 15); }
 
-frmTZone& dialogOf(Form1& f) { return *f.zoneDialog; }
+ZoneDialog& dialogOf(MainWindow& f) { return *named<ZoneDialog>(f, "frmTZone"); }
 
-// The names of the zone timers that run.
-QStringList runningZoneTimers(frmTZone& d) {
-    QStringList names;
-    for (const ZoneEntry& z : ZoneTable)
-        if (d.timerNamed(QLatin1String(z.TimerName))->isEnabled())
-            names << QLatin1String(z.TimerName);
-    return names;
+// The zone timer that runs, under the name of its zone's timer; one zone
+// timer serves every zone.
+QStringList runningZoneTimers(ZoneClock& zone) {
+    if (!zone.timer().isEnabled() || !zone.zone())
+        return {};
+    return {QString::fromLatin1(ZoneTable[*zone.zone()].TimerName)};
 }
 
 QString name(int zone) { return QString::fromLatin1(ZoneTable[zone].TimerName); }
@@ -55,9 +55,9 @@ void chooseWithMouse(QComboBox* combo, int k) {
 }
 
 // Opens the dialog from the menu with `script` running while it is open.
-void openFromMenu(Harness& h, std::function<void(frmTZone&)> script) {
-    h.windows.scripts.push_back([script](QWidget* w) { script(*static_cast<frmTZone*>(w)); });
-    h.form->mnuItemTimeZone->trigger();
+void openFromMenu(Harness& h, std::function<void(ZoneDialog&)> script) {
+    h.windows.scripts.push_back([script](QWidget* w) { script(*static_cast<ZoneDialog*>(w)); });
+    action(*h.form, "mnuItemTimeZone")->trigger();
 }
 
 QColor textColor(QWidget* w) { return w->palette().color(QPalette::WindowText); }
@@ -65,8 +65,8 @@ QColor textColor(QWidget* w) { return w->palette().color(QPalette::WindowText); 
 
 TEST(ZoneDialog, LooksAsDesigned) {
     Harness h(kStart);
-    Form1& f = h.startWithZone(13);
-    frmTZone& d = dialogOf(f);
+    MainWindow& f = h.startWithZone(13);
+    ZoneDialog& d = dialogOf(f);
     EXPECT_EQ(d.objectName(), QStringLiteral("frmTZone"));
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Select Time Zone"));
     EXPECT_EQ(d.parentWidget(), &f);
@@ -83,55 +83,50 @@ TEST(ZoneDialog, LooksAsDesigned) {
         << "16 and 32 pixels, each also drawn at 1.5 and 2 times for scaled screens";
     EXPECT_NE(d.windowIcon().cacheKey(), f.windowIcon().cacheKey());
 
-    EXPECT_EQ(d.Combo1->objectName(), QStringLiteral("Combo1"));
-    EXPECT_EQ(d.Combo1->geometry(), twipsRect(120, 120, 2775, 315));
-    EXPECT_EQ(d.Combo1->currentText(), kPrompt);
-    ASSERT_EQ(d.Combo1->count(), kZoneCount);
+    EXPECT_EQ(named<QComboBox>(d, "Combo1")->objectName(), QStringLiteral("Combo1"));
+    EXPECT_EQ(named<QComboBox>(d, "Combo1")->geometry(), twipsRect(120, 120, 2775, 315));
+    EXPECT_EQ(named<QComboBox>(d, "Combo1")->currentText(), kPrompt);
+    ASSERT_EQ(named<QComboBox>(d, "Combo1")->count(), kZoneCount);
     for (int k = 0; k < kZoneCount; ++k)
-        EXPECT_EQ(d.Combo1->itemText(k), QString::fromLatin1(ZoneTable[k].ListText)) << k;
+        EXPECT_EQ(named<QComboBox>(d, "Combo1")->itemText(k), QString::fromLatin1(ZoneTable[k].ListText)) << k;
 
-    EXPECT_EQ(d.Label2->objectName(), QStringLiteral("Label2"));
-    EXPECT_EQ(d.Label2->text(), QStringLiteral("Current Time Zone"));
-    EXPECT_EQ(d.Label2->geometry(), twipsRect(600, 600, 1815, 255));
-    EXPECT_EQ(d.Label2->alignment(), Qt::AlignCenter);
-    EXPECT_EQ(d.Label2->frameShape(), QFrame::NoFrame);
-    EXPECT_EQ(textColor(d.Label2), QColor(0, 0, 255));
-    EXPECT_EQ(d.Label2->font().families().value(0), QStringLiteral("Times New Roman"));
-    EXPECT_DOUBLE_EQ(d.Label2->font().pointSizeF(), 11.25);
-    EXPECT_FALSE(d.Label2->font().bold());
+    EXPECT_EQ(named<QLabel>(d, "Label2")->objectName(), QStringLiteral("Label2"));
+    EXPECT_EQ(named<QLabel>(d, "Label2")->text(), QStringLiteral("Current Time Zone"));
+    EXPECT_EQ(named<QLabel>(d, "Label2")->geometry(), twipsRect(600, 600, 1815, 255));
+    EXPECT_EQ(named<QLabel>(d, "Label2")->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(named<QLabel>(d, "Label2")->frameShape(), QFrame::NoFrame);
+    EXPECT_EQ(textColor(named<QLabel>(d, "Label2")), QColor(0, 0, 255));
+    EXPECT_EQ(named<QLabel>(d, "Label2")->font().families().value(0), QStringLiteral("Times New Roman"));
+    EXPECT_DOUBLE_EQ(named<QLabel>(d, "Label2")->font().pointSizeF(), 11.25);
+    EXPECT_FALSE(named<QLabel>(d, "Label2")->font().bold());
 
-    EXPECT_EQ(d.lblTimeCalc->objectName(), QStringLiteral("lblTimeCalc"));
-    EXPECT_EQ(d.lblTimeCalc->geometry(), twipsRect(120, 840, 2775, 255));
-    EXPECT_EQ(d.lblTimeCalc->alignment(), Qt::AlignCenter);
-    EXPECT_EQ(d.lblTimeCalc->frameShape(), QFrame::Box);
-    EXPECT_EQ(textColor(d.lblTimeCalc), QColor(255, 0, 0));
-    EXPECT_EQ(d.lblTimeCalc->font().families().value(0), QStringLiteral("MS Sans Serif"));
-    EXPECT_DOUBLE_EQ(d.lblTimeCalc->font().pointSizeF(), 8.25);
-    EXPECT_TRUE(d.lblTimeCalc->font().bold());
+    EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->objectName(), QStringLiteral("lblTimeCalc"));
+    EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->geometry(), twipsRect(120, 840, 2775, 255));
+    EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->frameShape(), QFrame::Box);
+    EXPECT_EQ(textColor(named<QLabel>(d, "lblTimeCalc")), QColor(255, 0, 0));
+    EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->font().families().value(0), QStringLiteral("MS Sans Serif"));
+    EXPECT_DOUBLE_EQ(named<QLabel>(d, "lblTimeCalc")->font().pointSizeF(), 8.25);
+    EXPECT_TRUE(named<QLabel>(d, "lblTimeCalc")->font().bold());
 
-    EXPECT_EQ(d.cmdOK->objectName(), QStringLiteral("cmdOK"));
-    EXPECT_EQ(d.cmdOK->text(), QStringLiteral("O&K"));
-    EXPECT_EQ(QKeySequence::mnemonic(d.cmdOK->text()), QKeySequence(Qt::ALT | Qt::Key_K));
-    EXPECT_EQ(d.cmdOK->geometry(), twipsRect(1080, 1200, 855, 375));
+    EXPECT_EQ(named<QPushButton>(d, "cmdOK")->objectName(), QStringLiteral("cmdOK"));
+    EXPECT_EQ(named<QPushButton>(d, "cmdOK")->text(), QStringLiteral("O&K"));
+    EXPECT_EQ(QKeySequence::mnemonic(named<QPushButton>(d, "cmdOK")->text()), QKeySequence(Qt::ALT | Qt::Key_K));
+    EXPECT_EQ(named<QPushButton>(d, "cmdOK")->geometry(), twipsRect(1080, 1200, 855, 375));
 
-    for (const ZoneEntry& z : ZoneTable) {
-        Timer* t = d.timerNamed(QLatin1String(z.TimerName));
-        ASSERT_NE(t, nullptr) << z.TimerName;
-        EXPECT_EQ(t->interval(), 500);
-    }
-    EXPECT_EQ(d.timerNamed(QStringLiteral("tmrNowhere")), nullptr);
+    EXPECT_EQ(h.model().zone().timer().interval(), 500);
 }
 
 // A dialog created without a stored zone: the list, and nothing running.
 TEST(ZoneDialog, IsCreatedHiddenWithNoTimerRunning) {
     Harness h(kStart);
     h.store("TimeZone", "abc");
-    Form1& f = h.start();
-    frmTZone& d = dialogOf(f);
+    MainWindow& f = h.start();
+    ZoneDialog& d = dialogOf(f);
     EXPECT_FALSE(d.isVisible());
-    EXPECT_TRUE(runningZoneTimers(d).isEmpty());
-    EXPECT_TRUE(d.lblTimeCalc->text().isEmpty());
-    EXPECT_EQ(d.Combo1->currentText(), kPrompt);
+    EXPECT_TRUE(runningZoneTimers(h.model().zone()).isEmpty());
+    EXPECT_TRUE(named<QLabel>(d, "lblTimeCalc")->text().isEmpty());
+    EXPECT_EQ(named<QComboBox>(d, "Combo1")->currentText(), kPrompt);
 }
 
 // The stored zone text, as the start-up restores it.
@@ -162,27 +157,28 @@ TEST(ZoneDialog, StoredZoneTextsAtStartUp) {
         Harness h(kStart);
         if (c.stored)
             h.store("TimeZone", c.stored);
-        Form1& f = h.start();
-        frmTZone& d = dialogOf(f);
+        MainWindow& f = h.start();
+        ZoneDialog& d = dialogOf(f);
         EXPECT_EQ(h.windows.modalShown.size(), c.prompts ? 1u : 0u);
-        EXPECT_EQ(h.state.TimeZone, c.stored ? QString::fromLatin1(c.stored) : QString());
-        EXPECT_EQ(runningZoneTimers(d), c.zone ? QStringList{name(*c.zone)} : QStringList{});
+        EXPECT_EQ(h.model().zone().timeZoneText(), c.stored ? QString::fromLatin1(c.stored) : QString());
+        EXPECT_EQ(runningZoneTimers(h.model().zone()), c.zone ? QStringList{name(*c.zone)} : QStringList{});
         const QString expectedDescription =
             c.descriptionAfterStart ? QString::fromLatin1(c.descriptionAfterStart) : description(*c.zone);
-        EXPECT_EQ(d.lblTimeCalc->text(), expectedDescription);
-        EXPECT_EQ(d.Combo1->currentText(), kPrompt);
+        EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->text(), expectedDescription);
+        EXPECT_EQ(named<QComboBox>(d, "Combo1")->currentText(), kPrompt);
 
         // The UTC clock: the zone's time from the first tick on, or nothing.
-        EXPECT_EQ(f.lblUTCTime->text(), QString());
+        EXPECT_EQ(label(f, "lblUTCTime")->text(), QString());
         h.runFor(2000);
-        EXPECT_EQ(f.lblUTCTime->text(), c.zone ? utcClockText(h.clock.now().time(), ZoneTable[*c.zone]) : QString());
+        EXPECT_EQ(label(f, "lblUTCTime")->text(),
+                  c.zone ? utcClockText(h.clock.now().time(), ZoneTable[*c.zone]) : QString());
 
         // Opened from the menu, the dialog shows what it kept.
         QString shown;
-        openFromMenu(h, [&](frmTZone& dlg) {
+        openFromMenu(h, [&](ZoneDialog& dlg) {
             QCoreApplication::processEvents();
-            shown = dlg.lblTimeCalc->text();
-            QTest::mouseClick(dlg.cmdOK, Qt::LeftButton);
+            shown = named<QLabel>(dlg, "lblTimeCalc")->text();
+            QTest::mouseClick(named<QPushButton>(dlg, "cmdOK"), Qt::LeftButton);
         });
         const QString fromMenu =
             c.descriptionFromMenu ? QString::fromLatin1(c.descriptionFromMenu) : description(*c.zone);
@@ -192,16 +188,16 @@ TEST(ZoneDialog, StoredZoneTextsAtStartUp) {
 
 TEST(ZoneDialog, TheUtcClockFollowsOneIntervalAfterTheTimerStarts) {
     Harness h(kStart);
-    Form1& f = h.startWithZone(6);
-    EXPECT_EQ(f.lblUTCTime->text(), QString());
+    MainWindow& f = h.startWithZone(6);
+    EXPECT_EQ(label(f, "lblUTCTime")->text(), QString());
     h.runFor(499);
-    EXPECT_EQ(f.lblUTCTime->text(), QString());
+    EXPECT_EQ(label(f, "lblUTCTime")->text(), QString());
     h.runFor(1);
-    EXPECT_EQ(f.lblUTCTime->text(), QStringLiteral("15:00"));
+    EXPECT_EQ(label(f, "lblUTCTime")->text(), QStringLiteral("15:00"));
     h.runUntil(QTime(10, 0, 59, 999));
-    EXPECT_EQ(f.lblUTCTime->text(), QStringLiteral("15:00"));
+    EXPECT_EQ(label(f, "lblUTCTime")->text(), QStringLiteral("15:00"));
     h.runUntil(QTime(10, 1, 0));
-    EXPECT_EQ(f.lblUTCTime->text(), QStringLiteral("15:01"));
+    EXPECT_EQ(label(f, "lblUTCTime")->text(), QStringLiteral("15:01"));
     // Minimized, the title shows the UTC clock.
     f.setWindowState(Qt::WindowMinimized);
     h.runFor(500);
@@ -210,40 +206,40 @@ TEST(ZoneDialog, TheUtcClockFollowsOneIntervalAfterTheTimerStarts) {
 
 TEST(ZoneDialog, ChoosingAZoneSwitchesTheTimersInOneStep) {
     Harness h(kStart);
-    Form1& f = h.startWithZone(13);
+    MainWindow& f = h.startWithZone(13);
     h.runFor(500);
-    ASSERT_EQ(f.lblUTCTime->text(), QStringLiteral("10:00"));
+    ASSERT_EQ(label(f, "lblUTCTime")->text(), QStringLiteral("10:00"));
     bool checked = false;
-    openFromMenu(h, [&](frmTZone& d) {
-        chooseWithMouse(d.Combo1, 6);
-        EXPECT_EQ(runningZoneTimers(d), QStringList{QStringLiteral("tmr5Behind")});
-        EXPECT_EQ(h.state.TimeZone, QStringLiteral("6"));
-        EXPECT_EQ(d.lblTimeCalc->text(), QStringLiteral("5 Hours Behind UTC Time"));
-        EXPECT_EQ(d.Combo1->currentText(), QStringLiteral("+5 Hours to UTC;  EST-CDT"));
+    openFromMenu(h, [&](ZoneDialog& d) {
+        chooseWithMouse(named<QComboBox>(d, "Combo1"), 6);
+        EXPECT_EQ(runningZoneTimers(h.model().zone()), QStringList{QStringLiteral("tmr5Behind")});
+        EXPECT_EQ(h.model().zone().timeZoneText(), QStringLiteral("6"));
+        EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->text(), QStringLiteral("5 Hours Behind UTC Time"));
+        EXPECT_EQ(named<QComboBox>(d, "Combo1")->currentText(), QStringLiteral("+5 Hours to UTC;  EST-CDT"));
         // The old zone's last text stands until the new timer's first tick.
-        EXPECT_EQ(f.lblUTCTime->text(), QStringLiteral("10:00"));
+        EXPECT_EQ(label(f, "lblUTCTime")->text(), QStringLiteral("10:00"));
         h.runFor(499);
-        EXPECT_EQ(f.lblUTCTime->text(), QStringLiteral("10:00"));
+        EXPECT_EQ(label(f, "lblUTCTime")->text(), QStringLiteral("10:00"));
         h.runFor(1);
-        EXPECT_EQ(f.lblUTCTime->text(), QStringLiteral("15:00"));
+        EXPECT_EQ(label(f, "lblUTCTime")->text(), QStringLiteral("15:00"));
         // Each further choice applies at once; the dialog stays open.
-        chooseWithMouse(d.Combo1, 23);
+        chooseWithMouse(named<QComboBox>(d, "Combo1"), 23);
         EXPECT_TRUE(d.isVisible());
-        EXPECT_EQ(runningZoneTimers(d), QStringList{QStringLiteral("tmr9_5Before")});
-        EXPECT_EQ(h.state.TimeZone, QStringLiteral("23"));
+        EXPECT_EQ(runningZoneTimers(h.model().zone()), QStringList{QStringLiteral("tmr9_5Before")});
+        EXPECT_EQ(h.model().zone().timeZoneText(), QStringLiteral("23"));
         h.runFor(500);
-        EXPECT_EQ(f.lblUTCTime->text(), QStringLiteral("0:30"));
-        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        EXPECT_EQ(label(f, "lblUTCTime")->text(), QStringLiteral("0:30"));
+        QTest::mouseClick(named<QPushButton>(d, "cmdOK"), Qt::LeftButton);
         EXPECT_FALSE(d.isVisible());
         checked = true;
     });
     ASSERT_TRUE(checked);
-    frmTZone& d = dialogOf(f);
-    EXPECT_EQ(d.lblTimeCalc->text(), QStringLiteral("9.5 Hours Before UTC Time"));
-    EXPECT_EQ(d.Combo1->currentText(), QStringLiteral("-9.5 Hours from UTC"));
+    ZoneDialog& d = dialogOf(f);
+    EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->text(), QStringLiteral("9.5 Hours Before UTC Time"));
+    EXPECT_EQ(named<QComboBox>(d, "Combo1")->currentText(), QStringLiteral("-9.5 Hours from UTC"));
     // Hidden, the dialog keeps its timer, and the UTC clock goes on.
     h.runUntil(QTime(10, 15, 0, 500));
-    EXPECT_EQ(f.lblUTCTime->text(), QStringLiteral("0:45"));
+    EXPECT_EQ(label(f, "lblUTCTime")->text(), QStringLiteral("0:45"));
     // Nothing is written until a save point.
     EXPECT_EQ(h.stored("TimeZone"), QStringLiteral("13"));
     f.close();
@@ -254,24 +250,24 @@ TEST(ZoneDialog, KeysChooseFromTheListButTypingDoesNothing) {
     Harness h(kStart);
     bool checked = false;
     h.windows.scripts.push_back([&](QWidget* w) {
-        auto& d = *static_cast<frmTZone*>(w);
-        d.Combo1->setFocus();
-        QTest::keyClicks(d.Combo1, QStringLiteral("+5 Hours to UTC;  EST-CDT"));
-        QTest::keyClick(d.Combo1, Qt::Key_Tab);
-        d.Combo1->setFocus();
-        QTest::keyClicks(d.Combo1->lineEdit(), QStringLiteral("-12"));
-        EXPECT_EQ(d.Combo1->currentText(), kPrompt);
-        EXPECT_TRUE(h.state.TimeZone.isEmpty());
-        EXPECT_TRUE(runningZoneTimers(d).isEmpty());
-        EXPECT_EQ(d.lblTimeCalc->text(), kMustSelect);
+        auto& d = *static_cast<ZoneDialog*>(w);
+        named<QComboBox>(d, "Combo1")->setFocus();
+        QTest::keyClicks(named<QComboBox>(d, "Combo1"), QStringLiteral("+5 Hours to UTC;  EST-CDT"));
+        QTest::keyClick(named<QComboBox>(d, "Combo1"), Qt::Key_Tab);
+        named<QComboBox>(d, "Combo1")->setFocus();
+        QTest::keyClicks(named<QComboBox>(d, "Combo1")->lineEdit(), QStringLiteral("-12"));
+        EXPECT_EQ(named<QComboBox>(d, "Combo1")->currentText(), kPrompt);
+        EXPECT_TRUE(h.model().zone().timeZoneText().isEmpty());
+        EXPECT_TRUE(runningZoneTimers(h.model().zone()).isEmpty());
+        EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->text(), kMustSelect);
         // The arrow keys walk the list, choosing as they go.
-        QTest::keyClick(d.Combo1, Qt::Key_Down);
-        EXPECT_EQ(h.state.TimeZone, QStringLiteral("0"));
-        EXPECT_EQ(runningZoneTimers(d), QStringList{QStringLiteral("tmr11Behind")});
-        QTest::keyClick(d.Combo1, Qt::Key_Down);
-        EXPECT_EQ(h.state.TimeZone, QStringLiteral("1"));
-        EXPECT_EQ(runningZoneTimers(d), QStringList{QStringLiteral("tmr10Behind")});
-        EXPECT_EQ(d.lblTimeCalc->text(), QStringLiteral("10 Hours Behind UTC Time"));
+        QTest::keyClick(named<QComboBox>(d, "Combo1"), Qt::Key_Down);
+        EXPECT_EQ(h.model().zone().timeZoneText(), QStringLiteral("0"));
+        EXPECT_EQ(runningZoneTimers(h.model().zone()), QStringList{QStringLiteral("tmr11Behind")});
+        QTest::keyClick(named<QComboBox>(d, "Combo1"), Qt::Key_Down);
+        EXPECT_EQ(h.model().zone().timeZoneText(), QStringLiteral("1"));
+        EXPECT_EQ(runningZoneTimers(h.model().zone()), QStringList{QStringLiteral("tmr10Behind")});
+        EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->text(), QStringLiteral("10 Hours Behind UTC Time"));
         checked = true;
     });
     h.start();
@@ -282,55 +278,55 @@ TEST(ZoneDialog, FirstStartPromptsWhileTheMainWindowRuns) {
     Harness h(kStart);
     bool checked = false;
     h.windows.scripts.push_back([&](QWidget* w) {
-        auto& d = *static_cast<frmTZone*>(w);
-        Form1& f = *h.form;
+        auto& d = *static_cast<ZoneDialog*>(w);
+        MainWindow& f = *h.form;
         EXPECT_TRUE(f.isVisible());
         EXPECT_TRUE(d.isVisible());
-        EXPECT_EQ(d.Combo1->currentText(), kPrompt);
-        EXPECT_EQ(d.lblTimeCalc->text(), kMustSelect);
+        EXPECT_EQ(named<QComboBox>(d, "Combo1")->currentText(), kPrompt);
+        EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->text(), kMustSelect);
         // The main window's clock goes on while the dialog is open.
         h.runFor(1000);
-        EXPECT_EQ(f.lblLocalTime->text(), QStringLiteral("10:00:01"));
-        chooseWithMouse(d.Combo1, 6);
-        EXPECT_EQ(d.lblTimeCalc->text(), QStringLiteral("5 Hours Behind UTC Time"));
-        EXPECT_EQ(runningZoneTimers(d), QStringList{QStringLiteral("tmr5Behind")});
+        EXPECT_EQ(label(f, "lblLocalTime")->text(), QStringLiteral("10:00:01"));
+        chooseWithMouse(named<QComboBox>(d, "Combo1"), 6);
+        EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->text(), QStringLiteral("5 Hours Behind UTC Time"));
+        EXPECT_EQ(runningZoneTimers(h.model().zone()), QStringList{QStringLiteral("tmr5Behind")});
         h.runFor(500);
-        EXPECT_EQ(f.lblUTCTime->text(), QStringLiteral("15:00"));
-        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        EXPECT_EQ(label(f, "lblUTCTime")->text(), QStringLiteral("15:00"));
+        QTest::mouseClick(named<QPushButton>(d, "cmdOK"), Qt::LeftButton);
         EXPECT_FALSE(d.isVisible());
         checked = true;
     });
-    Form1& f = h.start();
+    MainWindow& f = h.start();
     ASSERT_TRUE(checked);
     EXPECT_EQ(h.windows.modalShown, std::vector<QString>{QStringLiteral("frmTZone")});
-    EXPECT_EQ(dialogOf(f).lblTimeCalc->text(), QStringLiteral("5 Hours Behind UTC Time"));
-    EXPECT_EQ(h.state.TimeZone, QStringLiteral("6"));
+    EXPECT_EQ(named<QLabel>(dialogOf(f), "lblTimeCalc")->text(), QStringLiteral("5 Hours Behind UTC Time"));
+    EXPECT_EQ(h.model().zone().timeZoneText(), QStringLiteral("6"));
 }
 
 TEST(ZoneDialog, FirstStartLeftWithoutAChoice) {
     Harness h(kStart);
-    h.windows.scripts.push_back([](QWidget* w) { QTest::mouseClick(static_cast<frmTZone*>(w)->cmdOK, Qt::LeftButton); });
-    Form1& f = h.start();
-    frmTZone& d = dialogOf(f);
-    EXPECT_EQ(d.lblTimeCalc->text(), kNoneSelected);
-    EXPECT_TRUE(runningZoneTimers(d).isEmpty());
+    h.windows.scripts.push_back([](QWidget* w) { QTest::mouseClick(named<QPushButton>(*w, "cmdOK"), Qt::LeftButton); });
+    MainWindow& f = h.start();
+    ZoneDialog& d = dialogOf(f);
+    EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->text(), kNoneSelected);
+    EXPECT_TRUE(runningZoneTimers(h.model().zone()).isEmpty());
     h.runFor(5000);
-    EXPECT_EQ(f.lblUTCTime->text(), QString());
+    EXPECT_EQ(label(f, "lblUTCTime")->text(), QString());
 
     // From the menu: "None Selected" stands; O&K with still no zone asks for one.
     QString shown;
-    openFromMenu(h, [&](frmTZone& dlg) {
+    openFromMenu(h, [&](ZoneDialog& dlg) {
         QCoreApplication::processEvents();
-        shown = dlg.lblTimeCalc->text();
-        QTest::mouseClick(dlg.cmdOK, Qt::LeftButton);
+        shown = named<QLabel>(dlg, "lblTimeCalc")->text();
+        QTest::mouseClick(named<QPushButton>(dlg, "cmdOK"), Qt::LeftButton);
     });
     EXPECT_EQ(shown, kNoneSelected);
-    EXPECT_EQ(d.lblTimeCalc->text(), kMustSelect);
+    EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->text(), kMustSelect);
 
     // The next start asks again.
     f.close();
     EXPECT_EQ(h.stored("TimeZone"), QString());
-    h.state = AppState{};
+    h.restartProgram();
     h.start();
     EXPECT_EQ(h.windows.modalShown.size(), 3u);
 }
@@ -340,46 +336,46 @@ TEST(ZoneDialog, FirstStartLeftWithoutAChoice) {
 TEST(ZoneDialog, CloseBoxAndEscapeHideItLikeOK) {
     struct Case {
         const char* way;
-        std::function<void(frmTZone&)> leave;
+        std::function<void(ZoneDialog&)> leave;
     } cases[] = {
-        {"O&K", [](frmTZone& d) { QTest::mouseClick(d.cmdOK, Qt::LeftButton); }},
-        {"close box", [](frmTZone& d) { d.close(); }},
-        {"Escape", [](frmTZone& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"O&K", [](ZoneDialog& d) { QTest::mouseClick(named<QPushButton>(d, "cmdOK"), Qt::LeftButton); }},
+        {"close box", [](ZoneDialog& d) { d.close(); }},
+        {"Escape", [](ZoneDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);
         // With a zone: it is left as it stands.
         {
             Harness h(kStart);
-            Form1& f = h.startWithZone(13);
-            QPointer<frmTZone> d = f.zoneDialog;
+            MainWindow& f = h.startWithZone(13);
+            QPointer<ZoneDialog> d = named<ZoneDialog>(f, "frmTZone");
             bool hid = false;
-            openFromMenu(h, [&](frmTZone& dlg) {
-                chooseWithMouse(dlg.Combo1, 12);
+            openFromMenu(h, [&](ZoneDialog& dlg) {
+                chooseWithMouse(named<QComboBox>(dlg, "Combo1"), 12);
                 c.leave(dlg);
                 hid = !dlg.isVisible();
             });
             EXPECT_TRUE(hid);
             ASSERT_TRUE(d);
-            EXPECT_EQ(f.zoneDialog, d);
-            EXPECT_EQ(d->lblTimeCalc->text(), QStringLiteral("1 Hour Behind UTC Time"));
-            EXPECT_EQ(runningZoneTimers(*d), QStringList{QStringLiteral("tmr1Behind")});
+            EXPECT_EQ(named<ZoneDialog>(f, "frmTZone"), d);
+            EXPECT_EQ(named<QLabel>(*d, "lblTimeCalc")->text(), QStringLiteral("1 Hour Behind UTC Time"));
+            EXPECT_EQ(runningZoneTimers(h.model().zone()), QStringList{QStringLiteral("tmr1Behind")});
             h.runUntil(QTime(10, 5, 0));
-            EXPECT_EQ(f.lblUTCTime->text(), QStringLiteral("11:05"));
+            EXPECT_EQ(label(f, "lblUTCTime")->text(), QStringLiteral("11:05"));
         }
         // With no zone: leaving asks for one.
         {
             Harness h(kStart);
-            Form1& f = h.start();
-            ASSERT_EQ(dialogOf(f).lblTimeCalc->text(), kNoneSelected);
+            MainWindow& f = h.start();
+            ASSERT_EQ(named<QLabel>(dialogOf(f), "lblTimeCalc")->text(), kNoneSelected);
             bool hid = false;
-            openFromMenu(h, [&](frmTZone& dlg) {
+            openFromMenu(h, [&](ZoneDialog& dlg) {
                 c.leave(dlg);
                 hid = !dlg.isVisible();
             });
             EXPECT_TRUE(hid);
-            ASSERT_TRUE(f.zoneDialog);
-            EXPECT_EQ(dialogOf(f).lblTimeCalc->text(), kMustSelect);
+            ASSERT_TRUE(named<ZoneDialog>(f, "frmTZone"));
+            EXPECT_EQ(named<QLabel>(dialogOf(f), "lblTimeCalc")->text(), kMustSelect);
         }
     }
 }
@@ -388,23 +384,29 @@ TEST(ZoneDialog, CloseBoxAndEscapeHideItLikeOK) {
 // only while no zone was ever chosen.
 TEST(ZoneDialog, PaintRuleRunsWhenTheDialogIsDrawn) {
     Harness h(kStart);
-    Form1& f = h.start();
-    frmTZone& d = dialogOf(f);
-    d.show();
-    QCoreApplication::processEvents();
-    d.lblTimeCalc->clear();
-    d.repaint();
-    EXPECT_EQ(d.lblTimeCalc->text(), kMustSelect);
+    {
+        ZoneDialog d(h.model(), nullptr);
+        EXPECT_TRUE(named<QLabel>(d, "lblTimeCalc")->text().isEmpty());
+        d.show();
+        QCoreApplication::processEvents();
+        d.repaint();
+        EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->text(), kMustSelect);
 
-    d.lblTimeCalc->setText(kNoneSelected);
-    d.repaint();
-    EXPECT_EQ(d.lblTimeCalc->text(), kNoneSelected);
-
-    h.state.TimeZone = QStringLiteral("abc");
-    d.lblTimeCalc->clear();
-    d.repaint();
-    EXPECT_TRUE(d.lblTimeCalc->text().isEmpty());
-    d.hide();
+        d.noteNoneSelected();
+        d.repaint();
+        EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->text(), kNoneSelected);
+        d.hide();
+    }
+    {
+        // A stored text that selects no zone is no empty zone: no prompt.
+        h.model().zone().restore(QStringLiteral("abc"));
+        ZoneDialog d(h.model(), nullptr);
+        d.show();
+        QCoreApplication::processEvents();
+        d.repaint();
+        EXPECT_TRUE(named<QLabel>(d, "lblTimeCalc")->text().isEmpty());
+        d.hide();
+    }
 }
 
 // The main window closed while the first-start prompt is open (the system
@@ -413,9 +415,9 @@ TEST(ZoneDialog, PaintRuleRunsWhenTheDialogIsDrawn) {
 TEST(ZoneDialog, MainWindowClosedDuringTheFirstStartPrompt) {
     Harness h(kStart);
     h.windows.scripts.push_back([&](QWidget*) { h.form->close(); });
-    Form1& f = h.start();
+    MainWindow& f = h.start();
     EXPECT_TRUE(f.hasEnded());
-    EXPECT_FALSE(f.zoneDialog);
+    EXPECT_FALSE(f.findChild<ZoneDialog*>());
     EXPECT_EQ(h.windows.endCount, 1);
     EXPECT_EQ(h.stored("TimeZone"), QString());
     EXPECT_EQ(h.stored("IDAlarm"), QStringLiteral("default.wav"));
@@ -425,9 +427,9 @@ TEST(ZoneDialog, MainWindowClosedDuringTheFirstStartPrompt) {
 // keeps its size.
 TEST(ZoneDialog, TheOpenListShowsEveryTextWhole) {
     Harness h;
-    Form1& f = h.startWithZone();
-    openFromMenu(h, [](frmTZone& d) {
-        QComboBox* combo = d.Combo1;
+    MainWindow& f = h.startWithZone();
+    openFromMenu(h, [](ZoneDialog& d) {
+        QComboBox* combo = named<QComboBox>(d, "Combo1");
         const QSize closed = combo->size();
         combo->showPopup();
         QAbstractItemView* view = combo->view();

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/Announcement.h"
+
+#include "core/AlarmRules.h"
+#include "core/Clock.h"
+
+namespace lumetick {
+
+Announcement::Announcement(const Clock& clock, TimerFactory& timers, QObject* parent)
+    : QObject(parent), clock_(clock), soundTimer_(timers.create(250)), silentTimer_(timers.create(100)) {
+    soundTimer_->setHandler([this] { soundTick(); });
+    silentTimer_->setHandler([this] { silentTick(); });
+}
+
+Announcement::~Announcement() = default;
+
+void Announcement::check(int minute, int second, bool soundOn, bool silentOn) {
+    switch (wwvTrigger(minute, second, soundOn, silentOn)) {
+    case WwvTrigger::EnableWwvTimer: soundTimer_->setEnabled(true); break;
+    case WwvTrigger::EnableSilentTimer: silentTimer_->setEnabled(true); break;
+    case WwvTrigger::Nothing: break;
+    }
+}
+
+void Announcement::setSoundTimerEnabled(bool on) { soundTimer_->setEnabled(on); }
+
+void Announcement::soundTick() {
+    const int minute = clock_.now().time().minute();
+    const int second = clock_.now().time().second();
+    if (isWwvMoment(minute, second))
+        emit announcementDue();
+}
+
+void Announcement::silentTick() {
+    emit silentAlarmDue();
+    silentTimer_->setEnabled(false);
+}
+
+} // namespace lumetick

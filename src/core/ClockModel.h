@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/Announcement.h"
+#include "core/Appearance.h"
+#include "core/Options.h"
+#include "core/Reminder.h"
+#include "core/Timer.h"
+#include "core/ZoneClock.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace lumetick {
+
+class Clock;
+class SoundPlayer;
+
+// The program's state and its clockwork, free of any window: the options,
+// the station ID reminder, the hourly announcement, the UTC clock, the two
+// alarm sounds and the title text. The main timer (Timer1, 500 ms) reads the
+// local time, arms the announcement in its second and asks the window to
+// apply its title rule.
+//
+// Timers are made in a fixed order (Timer1, tmrID, tmrWWV, tmrSilent, the
+// zone timer) because timers that fall due together fire in the order they
+// were made: the main tick's title comes before the zone timer's new UTC text.
+class ClockModel : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kDefaultSound = "default.wav";
+
+    ClockModel(const Clock& clock, TimerFactory& timers, SoundPlayer& sound, QObject* parent = nullptr);
+    ~ClockModel() override;
+
+    // Starts the main tick (the window that shows the clock is there).
+    void startClock();
+
+    const Clock& clock() const { return clock_; }
+    Options& options() { return options_; }
+    const Options& options() const { return options_; }
+    Appearance& appearance() { return appearance_; }
+    const Appearance& appearance() const { return appearance_; }
+    Reminder& reminder() { return *reminder_; }
+    Announcement& announcement() { return *announcement_; }
+    ZoneClock& zone() { return *zone_; }
+    const ZoneClock& zone() const { return *zone_; }
+    Timer& mainTimer() { return *mainTimer_; }
+
+    // The title shown while the window is not minimized: "Lumetick", the
+    // countdown, or the alarm's name after a silent alarm.
+    QString titleText() const { return titleText_; }
+    void setTitleText(const QString& text) { titleText_ = text; }
+    // The window's title for a window state: the UTC clock and " Zulu" while
+    // minimized, the title text otherwise.
+    QString windowTitle(bool minimized) const;
+
+    // The alarm sounds' paths as chosen (relative paths are resolved against
+    // the program's folder); empty until start-up fills in the default.
+    QString reminderSoundFile() const { return reminderSoundFile_; }
+    QString announcementSoundFile() const { return announcementSoundFile_; }
+    void setReminderSoundFile(const QString& path) { reminderSoundFile_ = path; }
+    void setAnnouncementSoundFile(const QString& path) { announcementSoundFile_ = path; }
+    // Empty paths become the default sound.
+    void fillInDefaultSounds();
+    // Plays a sound to its end (a test of an alarm sound).
+    void playSound(const QString& path);
+
+    // The local clock text of now.
+    QString localTimeText() const;
+    // Shows the local time now, between main ticks.
+    void refreshLocalTime();
+
+signals:
+    void localTimeChanged(const QString& text);
+    // The window applies its title rule now.
+    void titleRuleDue();
+    // A caption shown as the title at once, whatever the window's state (an
+    // alarm's name while its sound plays).
+    void captionShown(const QString& caption);
+    // An alarm fell due: the window flashes if the silent alarm is on.
+    void silentAlarmDue();
+
+private:
+    void mainTick();
+    void reminderAlarm();
+    void announcementAlarm();
+
+    const Clock& clock_;
+    SoundPlayer& sound_;
+    Options options_;
+    Appearance appearance_;
+    std::unique_ptr<Timer> mainTimer_;
+    std::unique_ptr<Reminder> reminder_;
+    std::unique_ptr<Announcement> announcement_;
+    std::unique_ptr<ZoneClock> zone_;
+    QString titleText_;
+    QString reminderSoundFile_;
+    QString announcementSoundFile_;
+};
+
+} // namespace lumetick

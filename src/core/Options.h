@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QObject>
+
+namespace lumetick {
+
+// The ticks of the Options menu: flash the window at an alarm, sound the
+// station ID reminder, sound the hourly announcement. All on at a first
+// start. Setting an option changes only the option; the commands that also
+// switch a timer live with the timer's owner.
+class Options : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    bool silentAlarm() const { return silentAlarm_; }
+    bool reminderSound() const { return reminderSound_; }
+    bool announcementSound() const { return announcementSound_; }
+
+    void setSilentAlarm(bool on);
+    void setReminderSound(bool on);
+    void setAnnouncementSound(bool on);
+    void resetToDefaults();
+
+signals:
+    void changed();
+
+private:
+    void set(bool& option, bool on);
+
+    bool silentAlarm_ = true;
+    bool reminderSound_ = true;
+    bool announcementSound_ = true;
+};
+
+} // namespace lumetick

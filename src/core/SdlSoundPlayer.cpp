@@ -1,0 +1,280 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/SdlSoundPlayer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace lumetick {
+
+namespace {
+
+// SDL's device layer takes at most eight channels.
+constexpr int kMaxDeviceChannels = 8;
+// The same bound on chunks that SDL's own WAV reader uses.
+constexpr int kMaxChunks = 10000;
+// How often the wait loop looks at the queue.
+constexpr Uint32 kPollMs = 2;
+// How much of the sound waits in the device's queue: a piece is added
+// whenever less than half of this is left, so the queue never holds a
+// second copy of the whole sound.
+constexpr Uint64 kQueueAheadMs = 500;
+// How long past the sound's own length a device may take before we give up
+// on it and close it anyway: a stuck device must not hang the program.
+constexpr Uint64 kDeadlineMarginMs = 1000;
+
+// A decoded sound as SDL_LoadWAV hands it over, in the file's rate, channel
+// count and sample format (8-bit unsigned, 16-bit, 32-bit or float).
+struct DecodedSound {
+    SDL_AudioSpec layout{};
+    Uint8* data = nullptr;
+    Uint32 size = 0;
+
+    DecodedSound() = default;
+    DecodedSound(const DecodedSound&) = delete;
+    DecodedSound& operator=(const DecodedSound&) = delete;
+    ~DecodedSound() { SDL_FreeWAV(data); }
+
+    Uint32 frameBytes() const { return SDL_AUDIO_BITSIZE(layout.format) / 8 * layout.channels; }
+    Uint32 frames() const { return size / frameBytes(); }
+};
+
+void setHintsOnce() {
+    static const bool set = [] {
+        // Without this SDL installs its own SIGINT/SIGTERM handlers, which turn
+        // the signals into quit events that nobody reads: the program could
+        // then no longer be stopped.
+        SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
+        // Refuse any WAV with an incomplete chunk instead of guessing at it.
+        SDL_SetHintWithPriority(SDL_HINT_WAVE_TRUNCATION, "verystrict", SDL_HINT_OVERRIDE);
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Lumetick");
+        return true;
+    }();
+    (void)set;
+}
+
+// True when the file is a RIFF WAVE file whose every chunk lies inside it.
+// SDL allocates the size a chunk header declares before it reads the chunk,
+// so a forged header claiming 2 GB of data would cost 2 GB of memory.
+bool chunksFitInFile(SDL_RWops* rw) {
+    const Sint64 fileSize = SDL_RWsize(rw);
+    Uint8 header[12];
+    if (fileSize < 12 || SDL_RWread(rw, header, 1, sizeof header) != sizeof header)
+        return false;
+    if (std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0)
+        return false;
+    Sint64 pos = 12;
+    for (int n = 0; pos + 8 <= fileSize; ++n) {
+        Uint8 chunk[8];
+        if (n == kMaxChunks || SDL_RWseek(rw, pos, RW_SEEK_SET) != pos || SDL_RWread(rw, chunk, 1, 8) != 8)
+            return false;
+        Uint32 length;
+        std::memcpy(&length, chunk + 4, 4);
+        length = SDL_SwapLE32(length);
+        if (pos + 8 + Sint64(length) > fileSize)
+            return false;
+        pos += 8 + Sint64(length) + (length & 1);
+    }
+    return true;
+}
+
+float sampleAsFloat(const Uint8* p, SDL_AudioFormat format) {
+    switch (format) {
+    case AUDIO_U8: return (int(p[0]) - 128) / 128.0f;
+    case AUDIO_S16LSB: {
+        Sint16 v;
+        std::memcpy(&v, p, sizeof v);
+        return Sint16(SDL_SwapLE16(v)) / 32768.0f;
+    }
+    case AUDIO_S32LSB: {
+        Sint32 v;
+        std::memcpy(&v, p, sizeof v);
+        return float(double(Sint32(SDL_SwapLE32(v))) / 2147483648.0);
+    }
+    case AUDIO_F32LSB: {
+        float v;
+        std::memcpy(&v, p, sizeof v);
+        return SDL_SwapFloatLE(v);
+    }
+    default: return 0.0f;
+    }
+}
+
+// Mixes a sound with more channels than a device takes down to one channel,
+// the mean of all of them, as 32-bit float.
+bool mixDownToMono(DecodedSound& sound) {
+    const Uint32 frames = sound.frames();
+    const int channels = sound.layout.channels;
+    const int sampleBytes = SDL_AUDIO_BITSIZE(sound.layout.format) / 8;
+    auto* mono = static_cast<float*>(SDL_malloc(std::size_t(frames) * sizeof(float)));
+    if (mono == nullptr)
+        return false;
+    for (Uint32 f = 0; f < frames; ++f) {
+        const Uint8* frame = sound.data + std::size_t(f) * sound.frameBytes();
+        double sum = 0.0;
+        for (int c = 0; c < channels; ++c)
+            sum += sampleAsFloat(frame + std::size_t(c) * sampleBytes, sound.layout.format);
+        mono[f] = SDL_SwapFloatLE(float(sum / channels));
+    }
+    SDL_FreeWAV(sound.data);
+    sound.data = reinterpret_cast<Uint8*>(mono);
+    sound.size = frames * Uint32(sizeof(float));
+    sound.layout.format = AUDIO_F32LSB;
+    sound.layout.channels = 1;
+    return true;
+}
+
+// Tells on standard error, in one line, why a file is not played: once for
+// each file, not at every alarm that asks for it.
+void reportRefusal(const QString& path, const QString& why) {
+    static QSet<QString> told;
+    if (told.contains(path))
+        return;
+    told.insert(path);
+    std::fprintf(stderr, "lumetick: not playing \"%s\": %s\n", QFile::encodeName(path).constData(),
+                 why.toLocal8Bit().constData());
+}
+
+// Decodes the file into `sound`. False when there is nothing to play.
+bool loadSound(const QString& path, DecodedSound& sound, bool report) {
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    // SDL decodes a whole file at once: the size bounds what one sound can
+    // cost in memory, and how long it can hold the alarm that plays it.
+    if (QFileInfo(path).size() > SdlSoundPlayer::kMaxFileBytes) {
+        if (report)
+            reportRefusal(path, QStringLiteral("the file is larger than the limit of %1 bytes (16 MiB) for a sound")
+                                    .arg(SdlSoundPlayer::kMaxFileBytes));
+        return false;
+    }
+    setHintsOnce();
+    // The file-name encoding of the system, so that non-ASCII names open.
+    SDL_RWops* rw = SDL_RWFromFile(QFile::encodeName(path).constData(), "rb");
+    if (rw == nullptr)
+        return false;
+    if (!chunksFitInFile(rw) || SDL_RWseek(rw, 0, RW_SEEK_SET) != 0) {
+        SDL_RWclose(rw);
+        return false;
+    }
+    if (SDL_LoadWAV_RW(rw, 1, &sound.layout, &sound.data, &sound.size) == nullptr)
+        return false;
+    if (sound.layout.channels == 0 || sound.frames() == 0 || sound.layout.freq <= 0)
+        return false;
+    // A few bytes that claim a rate of a few hertz would hold the program
+    // for minutes.
+    if (sound.layout.freq < SdlSoundPlayer::kMinRateHz) {
+        if (report)
+            reportRefusal(path, QStringLiteral("its rate of %1 Hz is below the lowest rate played, %2 Hz")
+                                    .arg(sound.layout.freq)
+                                    .arg(SdlSoundPlayer::kMinRateHz));
+        return false;
+    }
+    if (sound.layout.channels > kMaxDeviceChannels)
+        return mixDownToMono(sound);
+    return true;
+}
+
+// Starts SDL audio on the first call and reports on every call whether it
+// runs. A machine without audio is asked once, not at every sound.
+bool audioReady() {
+    static const bool ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    return ready;
+}
+
+// About 20 ms of frames, as the power of two nearest to it, and at least one
+// frame. SDL waits two buffer periods when it closes a device, and the
+// silence after the sound is two more, so the program's thread waits through
+// four of them past the sound: SDL's usual 4096 frames would make that most
+// of a second. A floor of many frames would make it worse at low rates: a
+// file that claims 3 Hz would hold the program for some 20 s past a sound
+// of a second, at 16 frames a buffer.
+Uint16 bufferFrames(int freq) {
+    const double target = freq / 50.0;
+    int frames = 1;
+    while (frames < 16384 && frames * 2 <= target)
+        frames *= 2;
+    if (frames < 16384 && 2 * frames - target < target - frames)
+        frames *= 2;
+    return Uint16(frames);
+}
+
+} // namespace
+
+void SdlSoundPlayer::play(const QString& path, const std::function<bool()>& keepPlaying) {
+    DecodedSound sound;
+    if (!loadSound(path, sound, true) || !audioReady())
+        return;
+
+    // Open the device in the file's own format and let SDL convert it to
+    // whatever the hardware takes.
+    SDL_AudioSpec wanted = sound.layout;
+    wanted.samples = bufferFrames(wanted.freq);
+    wanted.callback = nullptr;
+    wanted.userdata = nullptr;
+    SDL_AudioSpec obtained{};
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (device == 0)
+        return;
+
+    // Two buffers of silence after the sound carry its last buffer through
+    // the device and the sound server: closing as soon as the sound itself
+    // has left the queue cuts off its end.
+    const Uint32 frameBytes = sound.frameBytes();
+    const Uint32 silenceFrames = 2 * Uint32(obtained.samples);
+    const std::vector<Uint8> silence(std::size_t(silenceFrames) * frameBytes, obtained.silence);
+    // The sound goes into the device's queue in pieces as the queue drains,
+    // never more than about kQueueAheadMs of it at a time.
+    const Uint64 pieceFrames = std::max<Uint64>(Uint64(sound.layout.freq) * kQueueAheadMs / 2000, obtained.samples);
+    const Uint32 piece = Uint32(std::min<Uint64>(pieceFrames * frameBytes, sound.size));
+    Uint32 queuedUpTo = 0;
+    bool silenceQueued = false;
+    auto feed = [&] {
+        while (queuedUpTo < sound.size && SDL_GetQueuedAudioSize(device) < piece) {
+            const Uint32 n = std::min(piece, sound.size - queuedUpTo);
+            if (SDL_QueueAudio(device, sound.data + queuedUpTo, n) != 0)
+                return false;
+            queuedUpTo += n;
+        }
+        if (queuedUpTo == sound.size && !silenceQueued) {
+            if (SDL_QueueAudio(device, silence.data(), Uint32(silence.size())) != 0)
+                return false;
+            silenceQueued = true;
+        }
+        return true;
+    };
+
+    if (feed()) {
+        const Uint64 lengthMs = (Uint64(sound.frames()) + silenceFrames) * 1000 / Uint64(sound.layout.freq);
+        const Uint64 deadline = SDL_GetTicks64() + lengthMs + kDeadlineMarginMs;
+        // This holds the caller until the sound ends, on purpose: the caption
+        // that announces the sound stays up until then. Only `keepPlaying`
+        // runs meanwhile, and it can end the sound at once.
+        SDL_PauseAudioDevice(device, 0);
+        bool stopped = false;
+        while (!(stopped = !keepPlaying()) && feed() && !(silenceQueued && SDL_GetQueuedAudioSize(device) == 0)
+               && SDL_GetTicks64() < deadline)
+            SDL_Delay(kPollMs);
+        // Told to stop: the device falls silent now, not after what it holds.
+        if (stopped) {
+            SDL_PauseAudioDevice(device, 1);
+            SDL_ClearQueuedAudio(device);
+        }
+    }
+    SDL_CloseAudioDevice(device);
+}
+
+std::optional<std::chrono::microseconds> SdlSoundPlayer::soundLength(const QString& path) {
+    DecodedSound sound;
+    if (!loadSound(path, sound, false))
+        return std::nullopt;
+    return std::chrono::microseconds(Sint64(sound.frames()) * 1000000 / sound.layout.freq);
+}
+
+} // namespace lumetick

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/SettingsRecord.h"
+
+#include "core/SettingsStore.h"
+#include "core/SettingsText.h"
+
+namespace lumetick {
+
+namespace {
+// Every read and write of the program goes to this application and section.
+const QString kApp = QStringLiteral("Lumetick");
+const QString kSection = QStringLiteral("Options");
+
+QString read(SettingsStore& st, const char* key, const QString& def) {
+    return st.readSetting(kApp, kSection, QString::fromLatin1(key), def);
+}
+
+std::optional<double> readPosition(SettingsStore& st, const char* key) {
+    const QString text = read(st, key, QString());
+    if (text.isNull())
+        return std::nullopt;
+    return numericValue(text);
+}
+
+void readColor(SettingsStore& st, const char* key, OleColor& c) {
+    if (const auto stored = colorOfText(read(st, key, colorText(c))))
+        c = *stored;
+}
+
+void readTick(SettingsStore& st, const char* key, bool& on) {
+    if (const auto stored = booleanOfText(read(st, key, tickText(on))))
+        on = *stored;
+}
+} // namespace
+
+void readSettings(SettingsStore& st, SettingsRecord& r) {
+    r.reminderSoundFile = read(st, "IDAlarm", r.reminderSoundFile);
+    r.announcementSoundFile = read(st, "WWVAlarm", r.announcementSoundFile);
+    r.positionTop = readPosition(st, "PositionTop");
+    r.positionLeft = readPosition(st, "PositionLeft");
+    readColor(st, "BackColor", r.backColor);
+    readColor(st, "LocalTimeColor", r.localTimeColor);
+    readColor(st, "LocalLabelColor", r.localLabelColor);
+    readColor(st, "UTCTimeColor", r.utcTimeColor);
+    readColor(st, "UTCLabelColor", r.utcLabelColor);
+    r.timeZone = read(st, "TimeZone", r.timeZone);
+    readTick(st, "mnuItemSilent", r.silentAlarm);
+    readTick(st, "mnuItemID", r.reminderSound);
+    readTick(st, "mnuItemWWV", r.announcementSound);
+}
+
+bool writeAlarmFiles(SettingsStore& st, const SettingsRecord& r) {
+    return st.writeSettings(
+        kApp, kSection,
+        {{QStringLiteral("IDAlarm"), r.reminderSoundFile}, {QStringLiteral("WWVAlarm"), r.announcementSoundFile}});
+}
+
+bool writeMainSettings(SettingsStore& st, const SettingsRecord& r) {
+    return st.writeSettings(kApp, kSection,
+                            {{QStringLiteral("PositionTop"), positionText(r.positionTop.value_or(0))},
+                             {QStringLiteral("PositionLeft"), positionText(r.positionLeft.value_or(0))},
+                             {QStringLiteral("BackColor"), colorText(r.backColor)},
+                             {QStringLiteral("LocalTimeColor"), colorText(r.localTimeColor)},
+                             {QStringLiteral("LocalLabelColor"), colorText(r.localLabelColor)},
+                             {QStringLiteral("UTCTimeColor"), colorText(r.utcTimeColor)},
+                             {QStringLiteral("UTCLabelColor"), colorText(r.utcLabelColor)},
+                             {QStringLiteral("TimeZone"), r.timeZone},
+                             {QStringLiteral("mnuItemSilent"), tickText(r.silentAlarm)},
+                             {QStringLiteral("mnuItemID"), tickText(r.reminderSound)},
+                             {QStringLiteral("mnuItemWWV"), tickText(r.announcementSound)}});
+}
+
+} // namespace lumetick

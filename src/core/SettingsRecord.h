@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/Appearance.h"
+#include "core/OleColor.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace lumetick {
+
+class SettingsStore;
+
+// The thirteen stored settings, as the program holds them between its save
+// points. Paths and the zone are kept as their raw text, so a stored text the
+// program never changed is written back exactly as it was read.
+struct SettingsRecord {
+    QString reminderSoundFile;     // IDAlarm
+    QString announcementSoundFile; // WWVAlarm
+    // PositionTop and PositionLeft, twips; nothing when not stored.
+    std::optional<double> positionTop;
+    std::optional<double> positionLeft;
+    OleColor backColor = Appearance::defaultColor(Appearance::Part::Background);
+    OleColor localTimeColor = Appearance::defaultColor(Appearance::Part::LocalTime);
+    OleColor localLabelColor = Appearance::defaultColor(Appearance::Part::LocalLabel);
+    OleColor utcTimeColor = Appearance::defaultColor(Appearance::Part::UtcTime);
+    OleColor utcLabelColor = Appearance::defaultColor(Appearance::Part::UtcLabel);
+    QString timeZone;              // TimeZone
+    bool silentAlarm = true;       // mnuItemSilent
+    bool reminderSound = true;     // mnuItemID
+    bool announcementSound = true; // mnuItemWWV
+};
+
+// Reads the stored settings over `r`: a key that is missing, or whose text
+// names no valid value, leaves the record's value as it is. A stored position
+// is the number at the start of its text (0 when there is none); a position
+// not stored reads as nothing.
+void readSettings(SettingsStore& store, SettingsRecord& r);
+// One save point's writes: the two alarm files; the position, the five
+// colours, the zone and the three options. False when they could not be saved.
+bool writeAlarmFiles(SettingsStore& store, const SettingsRecord& r);
+bool writeMainSettings(SettingsStore& store, const SettingsRecord& r);
+
+} // namespace lumetick

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/Timer.h"
+#include "core/ZoneTable.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace lumetick {
+
+class Clock;
+
+// The UTC clock: the zone the operator chose from the zone table and the
+// UTC text computed from the local clock and that zone's offset. The stored
+// `TimeZone` text is kept as it was read until a zone is chosen, so an odd
+// stored text (" 8") is written back unchanged.
+//
+// One zone timer (500 ms) updates the text while a zone is selected. It
+// behaves as if each zone had a timer of its own: choosing another zone
+// starts the timer afresh, choosing the running zone again keeps its phase.
+class ZoneClock : public QObject {
+    Q_OBJECT
+public:
+    ZoneClock(const Clock& clock, TimerFactory& timers, QObject* parent = nullptr);
+    ~ZoneClock() override;
+
+    // The `TimeZone` text: empty, the stored text, or the chosen zone's index.
+    QString timeZoneText() const { return timeZoneText_; }
+    // The zone the text selects, if any.
+    std::optional<ZoneIndex> zone() const;
+    // The UTC clock text ("9:07"); empty until the first update after a zone
+    // was selected.
+    QString utcText() const { return utcText_; }
+    Timer& timer() { return *timer_; }
+
+    // Start-up: takes the stored text and starts the updates of the zone it
+    // selects, if any.
+    void restore(const QString& storedText);
+    // The operator's choice of zone k (0 to 28).
+    void select(ZoneIndex k);
+
+signals:
+    void zoneChanged();
+    void utcTextChanged(const QString& text);
+
+private:
+    void run(std::optional<ZoneIndex> zone);
+    void tick();
+
+    const Clock& clock_;
+    std::unique_ptr<Timer> timer_;
+    QString timeZoneText_;
+    std::optional<ZoneIndex> running_;
+    QString utcText_;
+};
+
+} // namespace lumetick

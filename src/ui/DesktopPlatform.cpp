@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/DesktopPlatform.h"
+
+#include "core/ProgramFolder.h"
+
+namespace lumetick {
+
+DesktopPlatform::DesktopPlatform(SoundPlayer* soundInstead)
+    : platform_{
+        clock_,   timers_,  settings_,         soundInstead ? *soundInstead : static_cast<SoundPlayer&>(sdlSound_),
+        dialogs_, windows_, executableFolder()} {}
+
+} // namespace lumetick

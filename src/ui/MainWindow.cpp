@@ -1,0 +1,374 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/MainWindow.h"
+
+#include "core/AlarmSound.h"
+#include "core/ClockModel.h"
+#include "core/SettingsRecord.h"
+#include "core/SettingsStore.h"
+#include "core/SettingsText.h"
+#include "ui/ClockPanel.h"
+#include "ui/CommonDialogs.h"
+#include "ui/Look.h"
+#include "ui/OtherWindows.h"
+#include "ui/PictureFile.h"
+#include "ui/Pictures.h"
+#include "ui/SilentFlash.h"
+#include "ui/WindowSystem.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QMessageBox>
+#include <QShortcut>
+
+namespace lumetick {
+
+namespace {
+const QString kPictureFilter = QStringLiteral("Picture Files (*.bmp;*.jpg;*.gif) | *.bmp;*.jpg;*.gif");
+// The raster formats of the chooser's filter, and PNG, which is read under
+// those names as well. Drawings (SVG) are never decoded: a small file can
+// ask for gigabytes or refer to other files.
+const QByteArrayList kPictureFormats = {"bmp", "jpeg", "gif", "png"};
+// The compact view is exactly this tall; the full view this tall and wide.
+constexpr double kCompactHeight = 800;
+constexpr double kFullHeight = 1145;
+constexpr double kFullWidth = 4050;
+} // namespace
+
+MainWindow::MainWindow(Platform& platform, ClockModel& model, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      platform_(platform), model_(model), geometry_(*this) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Lumetick"));
+    setWindowIcon(pictureIcon(Picture::AlarmClock));
+
+    panel_ = new ClockPanel(model, model.appearance(), this);
+    setCentralWidget(panel_);
+    menus_ = MainMenus::create(*this);
+    flash_ = new SilentFlash(*this);
+    windows_ = new OtherWindows(model, platform, *this);
+    connectMenus();
+    connectModel();
+    model_.startClock();
+
+    // Placement at creation: the client area at 855, 1125 twips, 3870 x 1905.
+    placeTwips(this, 855, 1125, 3870, 1905, geometry_.dpi());
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::connectMenus() {
+    connect(menus_.hideMenus, &QAction::triggered, this, &MainWindow::hideMenus);
+    connect(menus_.exit, &QAction::triggered, this, &MainWindow::exitProgram);
+    // Other keys wait for the end of a sound; Exit ends it at once.
+    letShortcutThroughDuringSound(menus_.exit);
+    connect(menus_.startStop, &QAction::triggered, &model_.reminder(), &Reminder::toggle);
+    connect(menus_.alarmSettings, &QAction::triggered, windows_, &OtherWindows::openAlarmOptions);
+    connect(menus_.timeZone, &QAction::triggered, windows_, &OtherWindows::openZoneDialog);
+    // Qt flips an option's tick on a click or a shortcut; the model follows
+    // the tick. The announcement's command also starts or stops tmrWWV.
+    Options& options = model_.options();
+    connect(menus_.silent, &QAction::toggled, &options, &Options::setSilentAlarm);
+    connect(menus_.reminderSound, &QAction::toggled, &options, &Options::setReminderSound);
+    connect(menus_.announcementSound, &QAction::toggled, &options, &Options::setAnnouncementSound);
+    connect(menus_.announcementSound, &QAction::triggered, &model_.announcement(), &Announcement::setSoundTimerEnabled);
+    connect(menus_.backColor, &QAction::triggered, this, [this] { pickColor(Appearance::Part::Background); });
+    connect(menus_.localTimeColor, &QAction::triggered, this, [this] { pickColor(Appearance::Part::LocalTime); });
+    connect(menus_.localLabelColor, &QAction::triggered, this, [this] { pickColor(Appearance::Part::LocalLabel); });
+    connect(menus_.utcTimeColor, &QAction::triggered, this, [this] { pickColor(Appearance::Part::UtcTime); });
+    connect(menus_.utcLabelColor, &QAction::triggered, this, [this] { pickColor(Appearance::Part::UtcLabel); });
+    connect(menus_.backPicture, &QAction::triggered, this, &MainWindow::pickBackgroundPicture);
+    connect(menus_.defaults, &QAction::triggered, this, &MainWindow::restoreDefaults);
+    connect(menus_.helpFile, &QAction::triggered, windows_, &OtherWindows::openHelp);
+    connect(menus_.readMe, &QAction::triggered, windows_, &OtherWindows::openReadMe);
+    connect(menus_.about, &QAction::triggered, windows_, &OtherWindows::openAbout);
+    connect(windows_, &OtherWindows::settingsNotSaved, this, &MainWindow::reportSettingsNotSaved);
+}
+
+void MainWindow::connectModel() {
+    connect(panel_, &ClockPanel::surfaceClicked, this, &MainWindow::toggleCompactView);
+    // Escape on the main window does what a click on its surface does, so
+    // that the keyboard too finds its way back from the compact view, where
+    // the menus cannot be reached.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setObjectName(QStringLiteral("escapeShortcut"));
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &MainWindow::toggleCompactView);
+    connect(panel_, &ClockPanel::reminderToggleRequested, &model_.reminder(), &Reminder::toggle);
+    connect(&model_.reminder(), &Reminder::stateChanged, this,
+            [this](Reminder::State s) { menus_.startStop->setChecked(s == Reminder::State::Running); });
+    connect(&model_.options(), &Options::changed, this, &MainWindow::showOptions);
+    connect(&model_, &ClockModel::titleRuleDue, this, &MainWindow::applyTitleRule);
+    connect(&model_, &ClockModel::captionShown, this, &QWidget::setWindowTitle);
+    connect(&model_, &ClockModel::silentAlarmDue, this, [this] {
+        if (model_.options().silentAlarm())
+            flash_->run();
+    });
+}
+
+void MainWindow::showOptions() {
+    menus_.silent->setChecked(model_.options().silentAlarm());
+    menus_.reminderSound->setChecked(model_.options().reminderSound());
+    menus_.announcementSound->setChecked(model_.options().announcementSound());
+}
+
+// ---- start-up ----
+
+void MainWindow::start() {
+    // Visible at once, at the placement of creation, with the local clock
+    // from the first moment.
+    setEnabled(true);
+    show();
+    model_.refreshLocalTime();
+    model_.setTitleText(QStringLiteral("Lumetick"));
+    panel_->showRunningTips();
+    // Each change of size applies the title rule.
+    geometry_.setHeight(kFullHeight);
+    geometry_.setWidth(kFullWidth);
+    platform_.enterProgramFolder();
+    loadSettings();
+    platform_.enterProgramFolder();
+    model_.fillInDefaultSounds();
+    windows_->promptForZone();
+}
+
+// ---- title ----
+
+// The UTC clock and " Zulu" while minimized, the title text otherwise. Runs
+// on every main tick and every change of size or state.
+void MainWindow::applyTitleRule() { setWindowTitle(model_.windowTitle(windowState() & Qt::WindowMinimized)); }
+
+void MainWindow::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange)
+        applyTitleRule();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    geometry_.frameMayHaveChanged();
+    applyTitleRule();
+}
+
+void MainWindow::moveEvent(QMoveEvent* e) {
+    QMainWindow::moveEvent(e);
+    geometry_.frameMayHaveChanged();
+}
+
+void MainWindow::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    geometry_.frameMayHaveChanged();
+    geometry_.settleAfterFirstShow();
+}
+
+bool MainWindow::event(QEvent* e) {
+    const bool r = QMainWindow::event(e);
+    // A change of frame (a new window manager, a theme) comes without an
+    // event of its own: look again whenever the window system speaks to the
+    // window.
+    switch (e->type()) {
+    case QEvent::Expose:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+    case QEvent::ActivationChange:
+    case QEvent::UpdateRequest:
+    case QEvent::PlatformSurface: geometry_.frameMayHaveChanged(); break;
+    default: break;
+    }
+    return r;
+}
+
+// ---- compact view ----
+
+void MainWindow::hideMenus() {
+    menus_.setTopMenusVisible(*this, false);
+    geometry_.setHeight(kCompactHeight);
+}
+
+// A click on the window's surface switches between the compact and the full
+// view. The test compares with 800 twips exactly: a window the program set
+// to 800 reads back 800 (see TwipsLength), so the click always finds its way
+// back to the full view.
+void MainWindow::toggleCompactView() {
+    if (geometry_.height() == kCompactHeight) {
+        geometry_.setHeight(kFullHeight);
+        menus_.setTopMenusVisible(*this, true);
+    } else {
+        geometry_.setHeight(kFullHeight);
+        geometry_.setHeight(kCompactHeight);
+        menus_.setTopMenusVisible(*this, false);
+    }
+}
+
+// ---- colours, picture, defaults ----
+
+void MainWindow::pickColor(Appearance::Part part) {
+    // A cancelled dialog leaves the colour as it was.
+    const auto chosen = platform_.dialogs.pickColor(this, lastPickedColor_);
+    if (!chosen)
+        return;
+    lastPickedColor_ = *chosen;
+    model_.appearance().setColor(part, *chosen);
+}
+
+void MainWindow::pickBackgroundPicture() {
+    platform_.enterProgramFolder();
+    // A cancelled chooser, and a file that is not a picture this program
+    // reads (not a regular file, another format, too large), keep the
+    // picture as it was.
+    const auto file = platform_.dialogs.pickFile(this, kPictureFilter, QDir::currentPath());
+    if (!file || file->isEmpty())
+        return;
+    const QImage image = readPictureFile(*file, kPictureFormats);
+    if (image.isNull())
+        return;
+    setBackgroundPicture(QPixmap::fromImage(image));
+}
+
+const QPixmap& MainWindow::backgroundPicture() const { return panel_->picture(); }
+
+void MainWindow::setBackgroundPicture(const QPixmap& p) { panel_->setPicture(p); }
+
+// Back to the look and the alarms of a first start. Only the options are
+// set: no option command runs, so tmrWWV is neither started nor stopped.
+// Nothing is written here; the next save points write these values.
+void MainWindow::restoreDefaults() {
+    platform_.enterProgramFolder();
+    model_.setReminderSoundFile(QString::fromLatin1(ClockModel::kDefaultSound));
+    model_.setAnnouncementSoundFile(QString::fromLatin1(ClockModel::kDefaultSound));
+    model_.appearance().resetToDefaults();
+    model_.options().resetToDefaults();
+    setBackgroundPicture(QPixmap());
+}
+
+// ---- settings ----
+
+SettingsRecord MainWindow::currentSettings() const {
+    SettingsRecord r;
+    r.reminderSoundFile = model_.reminderSoundFile();
+    r.announcementSoundFile = model_.announcementSoundFile();
+    r.positionTop = geometry_.top();
+    r.positionLeft = geometry_.left();
+    const Appearance& look = model_.appearance();
+    r.backColor = look.color(Appearance::Part::Background);
+    r.localTimeColor = look.color(Appearance::Part::LocalTime);
+    r.localLabelColor = look.color(Appearance::Part::LocalLabel);
+    r.utcTimeColor = look.color(Appearance::Part::UtcTime);
+    r.utcLabelColor = look.color(Appearance::Part::UtcLabel);
+    r.timeZone = model_.zone().timeZoneText();
+    r.silentAlarm = model_.options().silentAlarm();
+    r.reminderSound = model_.options().reminderSound();
+    r.announcementSound = model_.options().announcementSound();
+    return r;
+}
+
+void MainWindow::loadSettings() {
+    SettingsRecord r = currentSettings();
+    readSettings(platform_.settings, r);
+    model_.setReminderSoundFile(r.reminderSoundFile);
+    model_.setAnnouncementSoundFile(r.announcementSoundFile);
+
+    // A position out of range ends at 0 on its own axis. It goes there
+    // straight, so that an absurd stored number ("1e300") never reaches the
+    // window system; the window is then read back, as it has the last word.
+    // With no position stored the window keeps its placement at creation,
+    // which puts the client area, not the frame, at its corner: until the
+    // window manager has framed the window, its frame and client area start
+    // at the same point, and setting the frame there would move it.
+    if (r.positionTop)
+        geometry_.setTop(clampPosition(*r.positionTop, kMaxTopTwips));
+    if (geometry_.top() < 0 || geometry_.top() > kMaxTopTwips)
+        geometry_.setTop(0);
+    if (r.positionLeft)
+        geometry_.setLeft(clampPosition(*r.positionLeft, kMaxLeftTwips));
+    if (geometry_.left() < 0 || geometry_.left() > kMaxLeftTwips)
+        geometry_.setLeft(0);
+
+    Appearance& look = model_.appearance();
+    look.setColor(Appearance::Part::Background, r.backColor);
+    look.setColor(Appearance::Part::LocalTime, r.localTimeColor);
+    look.setColor(Appearance::Part::LocalLabel, r.localLabelColor);
+    look.setColor(Appearance::Part::UtcTime, r.utcTimeColor);
+    look.setColor(Appearance::Part::UtcLabel, r.utcLabelColor);
+
+    // The options' marks only: no command runs.
+    model_.options().setSilentAlarm(r.silentAlarm);
+    model_.options().setReminderSound(r.reminderSound);
+    model_.options().setAnnouncementSound(r.announcementSound);
+
+    // The zone dialog lives, hidden between showings, until the program ends.
+    windows_->createZoneDialog();
+    model_.zone().restore(r.timeZone);
+}
+
+void MainWindow::saveMainSettings() { writeMainSettings(platform_.settings, currentSettings()); }
+
+// ---- shut-down ----
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+    if (ended_) {
+        e->accept();
+        return;
+    }
+    // A sound holds the handler that plays it: the sound stops now, and the
+    // close sequence runs once that handler has returned.
+    if (stopAlarmSoundThen([window = QPointer<MainWindow>(this)] {
+            if (window)
+                window->close();
+        })) {
+        e->ignore();
+        return;
+    }
+    ended_ = true;
+    flash_->stop();
+    const SettingsRecord r = currentSettings();
+    writeAlarmFiles(platform_.settings, r);
+    writeMainSettings(platform_.settings, r);
+    windows_->unloadAll();
+    e->accept();
+    platform_.windows.endProgram();
+}
+
+void MainWindow::exitProgram() {
+    if (ended_)
+        return;
+    if (stopAlarmSoundThen([window = QPointer<MainWindow>(this)] {
+            if (window)
+                window->exitProgram();
+        }))
+        return;
+    ended_ = true;
+    flash_->stop();
+    saveMainSettings();
+    windows_->unloadAll();
+    platform_.windows.endProgram();
+}
+
+void MainWindow::saveBeforeForcedExit() {
+    if (ended_)
+        return;
+    ended_ = true;
+    const SettingsRecord r = currentSettings();
+    writeAlarmFiles(platform_.settings, r);
+    writeMainSettings(platform_.settings, r);
+}
+
+// Not while the program ends: the window is going away, and a box must
+// neither hold nor delay that; the store has said it on standard error.
+void MainWindow::reportSettingsNotSaved() {
+    const std::optional<SettingsProblem> problem = platform_.settings.lastWriteProblem();
+    if (!problem || settingsProblemShown_ || ended_)
+        return;
+    settingsProblemShown_ = true;
+    auto* box = new QMessageBox(
+        QMessageBox::Warning, QStringLiteral("Lumetick"),
+        QStringLiteral("Lumetick could not save its settings to %1: %2").arg(problem->path, problem->reason),
+        QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // The timers and the clock go on while it is open.
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
+} // namespace lumetick

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ui/MainMenus.h"
+#include "ui/Platform.h"
+#include "ui/WindowGeometry.h"
+
+#include "core/Appearance.h"
+
+#include <QMainWindow>
+#include <QPixmap>
+
+namespace lumetick {
+
+class ClockModel;
+class ClockPanel;
+class OtherWindows;
+class SilentFlash;
+struct SettingsRecord;
+
+// The main window (`MainWindow`): the UTC and local clocks side by side, the
+// alarm-clock picture that starts and stops the station ID reminder, the
+// menu bar and the compact view. It shows the model and turns clicks, keys
+// and menu commands into model calls; the model's timers drive it.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow(Platform& platform, ClockModel& model, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The start-up sequence; returns when start-up has ended (on a first
+    // start, after the zone dialog was left).
+    void start();
+    bool hasEnded() const { return ended_; }
+
+    // File > Exit: saves the main settings, unloads the other windows and
+    // ends the program.
+    void exitProgram();
+
+    // The saves of the close sequence and nothing else, for a process that
+    // is being ended from under the window (the display has gone): no window
+    // is touched. Does nothing once the program has ended.
+    void saveBeforeForcedExit();
+
+    // After a save point that did not save: tells the operator once per run,
+    // in a box that blocks nothing, why the settings could not be saved.
+    void reportSettingsNotSaved();
+
+    // The outer position and size in twips, as the settings store them.
+    WindowGeometry& outerGeometry() { return geometry_; }
+    const WindowGeometry& outerGeometry() const { return geometry_; }
+
+    const QPixmap& backgroundPicture() const;
+    void setBackgroundPicture(const QPixmap& p);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    void connectMenus();
+    void connectModel();
+    void showOptions();
+    void applyTitleRule();
+
+    void hideMenus();
+    void toggleCompactView();
+    void pickColor(Appearance::Part part);
+    void pickBackgroundPicture();
+    void restoreDefaults();
+
+    void loadSettings();
+    SettingsRecord currentSettings() const;
+    void saveMainSettings();
+
+    Platform& platform_;
+    ClockModel& model_;
+    ClockPanel* panel_ = nullptr;
+    MainMenus menus_;
+    WindowGeometry geometry_;
+    SilentFlash* flash_ = nullptr;
+    OtherWindows* windows_ = nullptr;
+    // The colour dialog opens on the colour it reported last.
+    OleColor lastPickedColor_ = 0;
+    bool ended_ = false;
+    bool settingsProblemShown_ = false;
+};
+
+} // namespace lumetick

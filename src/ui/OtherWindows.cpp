@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/OtherWindows.h"
+
+#include "core/ClockModel.h"
+#include "ui/AboutDialog.h"
+#include "ui/AlarmOptionsDialog.h"
+#include "ui/CommonDialogs.h"
+#include "ui/HelpViewer.h"
+#include "ui/Platform.h"
+#include "ui/ReadMeViewer.h"
+#include "ui/WindowSystem.h"
+#include "ui/ZoneDialog.h"
+
+#include <QDir>
+
+namespace lumetick {
+
+OtherWindows::OtherWindows(ClockModel& model, Platform& platform, QWidget& owner)
+    : QObject(&owner), model_(model), platform_(platform), owner_(owner) {}
+
+void OtherWindows::createZoneDialog() {
+    if (!zoneDialog_)
+        zoneDialog_ = new ZoneDialog(model_, &owner_);
+}
+
+void OtherWindows::openAlarmOptions() {
+    if (!alarmOptions_) {
+        alarmOptions_ = new AlarmOptionsDialog(model_, platform_, &owner_);
+        connect(alarmOptions_, &FixedDialog::unloaded, this, [this] { alarmOptions_ = nullptr; });
+        connect(alarmOptions_, &AlarmOptionsDialog::settingsNotSaved, this, &OtherWindows::settingsNotSaved);
+    }
+    platform_.windows.showModal(alarmOptions_);
+}
+
+void OtherWindows::openZoneDialog() {
+    if (zoneDialog_)
+        platform_.windows.showModal(zoneDialog_);
+}
+
+void OtherWindows::openAbout() {
+    if (!aboutBox_) {
+        aboutBox_ = new AboutDialog(&owner_);
+        connect(aboutBox_, &FixedDialog::unloaded, this, [this] { aboutBox_ = nullptr; });
+    }
+    platform_.windows.showModal(aboutBox_);
+}
+
+// The ReadMe viewer stands beside the main window, which stays usable.
+void OtherWindows::openReadMe() {
+    if (!readMeViewer_) {
+        readMeViewer_ = new ReadMeViewer(platform_, &owner_);
+        connect(readMeViewer_, &FixedDialog::unloaded, this, [this] { readMeViewer_ = nullptr; });
+    }
+    readMeViewer_->show();
+    readMeViewer_->raise();
+    readMeViewer_->activateWindow();
+}
+
+void OtherWindows::openHelp() {
+    platform_.enterProgramFolder();
+    platform_.dialogs.showHelp(&owner_, QDir::current().absoluteFilePath(QStringLiteral("Lumetick.hlp")));
+}
+
+// Notes "None Selected" when the dialog was left without a choice.
+void OtherWindows::promptForZone() {
+    if (!model_.zone().timeZoneText().isEmpty())
+        return;
+    // The main window may close while the dialog is open (the system ending
+    // the session), and its shut-down destroys the dialog.
+    QPointer<ZoneDialog> dlg = zoneDialog_;
+    if (!dlg)
+        return;
+    platform_.windows.showModal(dlg);
+    if (dlg && model_.zone().timeZoneText().isEmpty())
+        dlg->noteNoneSelected();
+}
+
+// Passes over the windows that are not loaded. Closing runs each window's
+// own close handling: the alarm options dialog saves the alarm files as it
+// goes.
+void OtherWindows::unloadAll() {
+    if (alarmOptions_)
+        alarmOptions_->close();
+    delete zoneDialog_.data();
+    if (aboutBox_)
+        aboutBox_->close();
+    if (readMeViewer_)
+        readMeViewer_->close();
+    if (QWidget* viewer = HelpViewer::of(&owner_))
+        viewer->close();
+}
+
+} // namespace lumetick

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+namespace lumetick {
+
+class AboutDialog;
+class AlarmOptionsDialog;
+class ClockModel;
+class ReadMeViewer;
+class ZoneDialog;
+struct Platform;
+
+// The windows the main window opens: the zone dialog, which lives hidden
+// between showings for the whole run; the alarm options and the About box,
+// modal, kept loaded after "&OK" hides them; the ReadMe viewer beside the
+// main window; and the help viewer. At the end they are unloaded in a fixed
+// order, each running its own close handling.
+class OtherWindows : public QObject {
+    Q_OBJECT
+public:
+    OtherWindows(ClockModel& model, Platform& platform, QWidget& owner);
+
+    void createZoneDialog();
+    void openAlarmOptions();
+    void openZoneDialog();
+    void openAbout();
+    void openReadMe();
+    void openHelp();
+    // With no zone stored, start-up ends by asking for one.
+    void promptForZone();
+    void unloadAll();
+
+signals:
+    // A save point of the alarm options did not save.
+    void settingsNotSaved();
+
+private:
+    ClockModel& model_;
+    Platform& platform_;
+    QWidget& owner_;
+    QPointer<ZoneDialog> zoneDialog_;
+    QPointer<AlarmOptionsDialog> alarmOptions_;
+    QPointer<AboutDialog> aboutBox_;
+    QPointer<ReadMeViewer> readMeViewer_;
+};
+
+} // namespace lumetick

@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/SilentFlash.h"
+
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace lumetick {
+
+SilentFlash::SilentFlash(QWidget& window) : QObject(&window), window_(window) {}
+
+void SilentFlash::run() {
+    const Qt::WindowStates st = window_.windowState();
+    if (st & Qt::WindowMaximized)
+        return;
+    // The flash's own changes are no answers to watch.
+    settleUntil_.setRemainingTime(0);
+    if (st & Qt::WindowMinimized)
+        fromMinimized();
+    else
+        fromNormal();
+}
+
+void SilentFlash::stop() {
+    stopped_ = true;
+    settleUntil_.setRemainingTime(0);
+}
+
+// Each state change runs the window's title rule inside the change, so the
+// title follows the states. The window system may refuse the focus (another
+// application in front, a modal dialog open); nothing here depends on it
+// having moved.
+void SilentFlash::fromNormal() {
+    for (int round = 0; round < 3; ++round) {
+        window_.activateWindow();
+        window_.setWindowState(Qt::WindowMinimized);
+        window_.setWindowState(Qt::WindowMaximized);
+        window_.setWindowState(Qt::WindowNoState);
+    }
+    window_.setWindowState(Qt::WindowMinimized);
+    window_.setWindowState(Qt::WindowNoState);
+    window_.repaint();
+    settleEnd(Qt::WindowNoState);
+}
+
+void SilentFlash::fromMinimized() {
+    for (int round = 0; round < 3; ++round) {
+        window_.activateWindow();
+        window_.setWindowState(Qt::WindowMaximized);
+        window_.setWindowState(Qt::WindowNoState);
+        window_.setWindowState(Qt::WindowMinimized);
+    }
+    window_.setWindowState(Qt::WindowNoState);
+    window_.setWindowState(Qt::WindowMinimized);
+    window_.repaint();
+    settleEnd(Qt::WindowMinimized);
+}
+
+// A window manager carries out the state requests after the flash has
+// returned, and may take them in another order than they were made (an
+// iconify request reaches it after a map request that the server already
+// took as done), so the window can end in a state the flash did not leave it
+// in; under load its answers come late. For a while after the flash, every
+// answer of the window system is checked against the end state, and a wrong
+// one is answered with the end state again, until the window manager has
+// spoken its last. The watch ends after a bound, so that a window manager
+// that never answers costs nothing.
+void SilentFlash::settleEnd(Qt::WindowStates target) {
+    end_ = target;
+    settleUntil_.setRemainingTime(kSettleMs);
+    if (QWindow* w = window_.windowHandle(); w && !watching_) {
+        // Exposure is how the window manager's iconify shows even when the
+        // window system reports no change of state: the window is unmapped.
+        w->installEventFilter(this);
+        watching_ = true;
+    }
+}
+
+bool SilentFlash::settling() const { return !stopped_ && !settleUntil_.hasExpired(); }
+
+// Runs after each answer of the window system while the flash settles: a
+// change of state, or (`exposure`) the window being mapped or unmapped.
+void SilentFlash::checkEnd(bool exposure) {
+    if (!settling() || !window_.isVisible())
+        return;
+    const Qt::WindowStates now = window_.windowState() & ~Qt::WindowActive;
+    if (now != end_) {
+        window_.setWindowState(end_);
+        return;
+    }
+    // The window system can leave a window iconified while still reporting
+    // the state it was last asked for; its unmapping tells it. Going through
+    // the minimized state lets the request to show it again reach the window
+    // manager.
+    const QWindow* w = window_.windowHandle();
+    if (exposure && end_ == Qt::WindowNoState && w && !w->isExposed()) {
+        window_.setWindowState(Qt::WindowMinimized);
+        window_.setWindowState(Qt::WindowNoState);
+    }
+}
+
+bool SilentFlash::eventFilter(QObject* o, QEvent* e) {
+    // Checked once the event has been handled, so that the window's state
+    // and exposure are up to date.
+    if (o == window_.windowHandle() && settling()) {
+        if (e->type() == QEvent::Expose)
+            QMetaObject::invokeMethod(
+                this, [this] { checkEnd(true); }, Qt::QueuedConnection);
+        else if (e->type() == QEvent::WindowStateChange)
+            QMetaObject::invokeMethod(
+                this, [this] { checkEnd(false); }, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(o, e);
+}
+
+} // namespace lumetick

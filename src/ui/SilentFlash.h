@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QObject>
+#include <Qt>
+
+class QWidget;
+
+namespace lumetick {
+
+// The silent screen alarm: drives a window through a fixed run of window
+// states so that it jumps on the screen and in the taskbar, and ends in the
+// state it started from. A maximized window is left alone.
+class SilentFlash : public QObject {
+    Q_OBJECT
+public:
+    explicit SilentFlash(QWidget& window);
+    void run();
+    // The window is going away: no more answers to watch.
+    void stop();
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void fromNormal();
+    void fromMinimized();
+    void settleEnd(Qt::WindowStates target);
+    bool settling() const;
+    void checkEnd(bool exposure);
+
+    // How long after a flash the window system's answers are checked
+    // against its end state.
+    static constexpr int kSettleMs = 2000;
+
+    QWidget& window_;
+    Qt::WindowStates end_ = Qt::WindowNoState;
+    QDeadlineTimer settleUntil_;
+    bool watching_ = false;
+    bool stopped_ = false;
+};
+
+} // namespace lumetick

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/WindowGeometry.h"
+
+#include "ui/Look.h"
+
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace lumetick {
+
+double WindowGeometry::dpi() const { return screenDpi(&window_); }
+
+double WindowGeometry::left() const { return left_.read(window_.frameGeometry().x(), dpi()); }
+double WindowGeometry::top() const { return top_.read(window_.frameGeometry().y(), dpi()); }
+double WindowGeometry::width() const { return width_.read(window_.frameGeometry().width(), dpi()); }
+double WindowGeometry::height() const { return height_.read(window_.frameGeometry().height(), dpi()); }
+
+void WindowGeometry::setLeft(double t) {
+    const int px = left_.set(t, dpi());
+    window_.move(px, window_.frameGeometry().y());
+}
+
+void WindowGeometry::setTop(double t) {
+    const int px = top_.set(t, dpi());
+    window_.move(window_.frameGeometry().x(), px);
+}
+
+void WindowGeometry::setWidth(double t) {
+    width_.set(t, dpi());
+    applyOuterSize(true, false);
+}
+
+void WindowGeometry::setHeight(double t) {
+    height_.set(t, dpi());
+    applyOuterSize(false, true);
+}
+
+QMargins WindowGeometry::frameMargins() const {
+    if (const QWindow* w = window_.windowHandle())
+        return w->frameMargins();
+    return {};
+}
+
+// Sets the client size that gives the outer size the program asked for,
+// from the frame the window system reports. Until the window is mapped the
+// frame is unknown (zero); it is applied again once the frame is known.
+void WindowGeometry::applyOuterSize(bool applyWidth, bool applyHeight) {
+    const QMargins m = frameMargins();
+    lastMargins_ = m;
+    const double d = dpi();
+    int w = window_.width();
+    int h = window_.height();
+    if (applyWidth && width_.hasSetValue())
+        w = twipsToPixels(width_.setTwips(), d) - m.left() - m.right();
+    if (applyHeight && height_.hasSetValue())
+        h = twipsToPixels(height_.setTwips(), d) - m.top() - m.bottom();
+    window_.resize(std::max(1, w), std::max(1, h));
+}
+
+void WindowGeometry::frameMayHaveChanged() {
+    const QMargins m = frameMargins();
+    if (m == lastMargins_)
+        return;
+    // Only a size that is still the program's own is re-fitted to the frame;
+    // a size the user dragged stays as the user left it.
+    const double d = dpi();
+    const int oldOuterW = window_.width() + lastMargins_.left() + lastMargins_.right();
+    const int oldOuterH = window_.height() + lastMargins_.top() + lastMargins_.bottom();
+    const bool ownW = width_.hasSetValue() && oldOuterW == twipsToPixels(width_.setTwips(), d);
+    const bool ownH = height_.hasSetValue() && oldOuterH == twipsToPixels(height_.setTwips(), d);
+    lastMargins_ = m;
+    if (ownW || ownH)
+        applyOuterSize(ownW, ownH);
+}
+
+// The window manager reports the frame a few milliseconds after the window
+// is mapped, without an event to the window, and its answer to the first map
+// can undo a size set meanwhile.
+void WindowGeometry::settleAfterFirstShow() {
+    if (settling_)
+        return;
+    settling_ = true;
+    for (int ms : {15, 60, 250, 600, 1200})
+        QTimer::singleShot(ms, &window_, [this] { settle(); });
+}
+
+void WindowGeometry::settle() {
+    lastMargins_ = frameMargins();
+    const double d = dpi();
+    const QRect frame = window_.frameGeometry();
+    const bool wrongW = width_.hasSetValue() && frame.width() != twipsToPixels(width_.setTwips(), d);
+    const bool wrongH = height_.hasSetValue() && frame.height() != twipsToPixels(height_.setTwips(), d);
+    if (wrongW || wrongH)
+        applyOuterSize(wrongW, wrongH);
+    // A position set before the frame was known placed the client area
+    // there instead of the frame; place the frame now, so that a saved
+    // position reads back the same at the next start instead of creeping.
+    const QPoint at = window_.frameGeometry().topLeft();
+    const int x = left_.hasSetValue() ? twipsToPixels(left_.setTwips(), d) : at.x();
+    const int y = top_.hasSetValue() ? twipsToPixels(top_.setTwips(), d) : at.y();
+    if (QPoint(x, y) != at)
+        window_.move(x, y);
+}
+
+} // namespace lumetick

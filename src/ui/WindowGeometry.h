@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/Twips.h"
+
+#include <QMargins>
+
+class QWidget;
+
+namespace lumetick {
+
+// A top-level window's outer position and size (frame, title bar and menu
+// bar included) in twips. Lengths the program set read back exactly as set
+// until the window system changes them. The frame is known only a few
+// milliseconds after the window is mapped, and a window manager may report a
+// new one at any time without an event of its own: the window passes its
+// show, move, resize and window-system events on, and a size that is still
+// the program's own is fitted to the frame again.
+class WindowGeometry {
+public:
+    explicit WindowGeometry(QWidget& window) : window_(window) {}
+
+    double dpi() const;
+    double left() const;
+    double top() const;
+    double width() const;
+    double height() const;
+    void setLeft(double twips);
+    void setTop(double twips);
+    void setWidth(double twips);
+    void setHeight(double twips);
+
+    // The window's first show: for a moment the size and position the
+    // program set are put back whenever the window manager's answers undo them.
+    void settleAfterFirstShow();
+    // Any event through which the frame may have changed.
+    void frameMayHaveChanged();
+
+private:
+    QMargins frameMargins() const;
+    void applyOuterSize(bool applyWidth, bool applyHeight);
+    void settle();
+
+    QWidget& window_;
+    TwipsLength left_, top_, width_, height_;
+    QMargins lastMargins_;
+    bool settling_ = false;
+};
+
+} // namespace lumetick

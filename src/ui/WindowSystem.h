@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+class QWidget;
+
+namespace lumetick {
+
+// What the windows need from the window system that a test must replace:
+// running a window modally, and ending the program.
+class WindowSystem {
+public:
+    virtual ~WindowSystem() = default;
+    // Shows `w` modally and returns once it has been hidden or closed.
+    virtual void showModal(QWidget* w) = 0;
+    // Ends the program at once: no further event of any window is handled.
+    virtual void endProgram() = 0;
+};
+
+class QtWindowSystem final : public WindowSystem {
+public:
+    void showModal(QWidget* w) override;
+    void endProgram() override;
+};
+
+} // namespace lumetick

@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/ZoneDialog.h"
+
+#include "core/ClockModel.h"
+#include "core/ZoneClock.h"
+#include "core/ZoneTable.h"
+#include "ui/Colors.h"
+#include "ui/Look.h"
+#include "ui/Pictures.h"
+
+#include <QAbstractItemView>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace lumetick {
+
+namespace {
+constexpr char kComboPrompt[] = "Select a time zone...";
+
+// A combo box whose open list is as wide as its widest entry, so that no
+// zone text is cut short; the closed box keeps the size it was given.
+class WholeTextComboBox final : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override {
+        QAbstractItemView* list = view();
+        list->setTextElideMode(Qt::ElideNone);
+        // Measured as the list is opened, in the font it shows then.
+        int width = list->sizeHintForColumn(0) + 2 * list->frameWidth();
+        if (count() > maxVisibleItems())
+            width += list->verticalScrollBar()->sizeHint().width();
+        list->setMinimumWidth(width);
+        QComboBox::showPopup();
+    }
+};
+
+void setForeColor(QWidget* w, OleColor c) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, toQColor(c, pal));
+    w->setPalette(pal);
+}
+} // namespace
+
+ZoneDialog::ZoneDialog(ClockModel& model, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::MSWindowsFixedSizeDialogHint),
+      zone_(model.zone()) {
+    setObjectName(QStringLiteral("frmTZone"));
+    setWindowTitle(QStringLiteral("Select Time Zone"));
+    setWindowIcon(pictureIcon(Picture::Globe));
+
+    const double d = screenDpi(parent);
+    // The client area: 3015 x 1680 twips with its top-left corner at 6075,
+    // 3795 twips on the screen. A window whose place was set stays there when
+    // it is hidden and shown again.
+    placeTwips(this, 6075, 3795, 3015, 1680, d);
+    setFixedSize(size());
+
+    combo_ = new WholeTextComboBox(this);
+    combo_->setObjectName(QStringLiteral("Combo1"));
+    placeTwips(combo_, 120, 120, 2775, 315, d);
+    // A drop-down combo box: a text field and a list. Only a choice from the
+    // list acts; the text field takes no typing, and with no completer and no
+    // insertion a text can never turn into a choice by itself.
+    combo_->setEditable(true);
+    combo_->setInsertPolicy(QComboBox::NoInsert);
+    combo_->setCompleter(nullptr);
+    combo_->lineEdit()->setReadOnly(true);
+    for (const ZoneEntry& z : ZoneTable)
+        combo_->addItem(QString::fromLatin1(z.ListText));
+    combo_->setCurrentIndex(-1);
+    combo_->setEditText(QString::fromLatin1(kComboPrompt));
+    connect(combo_, &QComboBox::activated, &zone_, &ZoneClock::select);
+
+    caption_ = new QLabel(QStringLiteral("Current Time Zone"), this);
+    caption_->setObjectName(QStringLiteral("Label2"));
+    placeTwips(caption_, 600, 600, 1815, 255, d);
+    caption_->setAlignment(Qt::AlignCenter);
+    caption_->setFont(serifFont(11.25, false));
+    setForeColor(caption_, kBlue);
+
+    description_ = new QLabel(this);
+    description_->setObjectName(QStringLiteral("lblTimeCalc"));
+    placeTwips(description_, 120, 840, 2775, 255, d);
+    description_->setAlignment(Qt::AlignCenter);
+    description_->setFrameShape(QFrame::Box);
+    description_->setLineWidth(1);
+    description_->setFont(sansFont(8.25, true));
+    setForeColor(description_, kRed);
+
+    ok_ = new QPushButton(QStringLiteral("O&K"), this);
+    ok_->setObjectName(QStringLiteral("cmdOK"));
+    placeTwips(ok_, 1080, 1200, 855, 375, d);
+    connect(ok_, &QPushButton::clicked, this, &ZoneDialog::ok);
+
+    connect(&zone_, &ZoneClock::zoneChanged, this, &ZoneDialog::showZone);
+}
+
+void ZoneDialog::setNote(Note note) {
+    note_ = note;
+    switch (note) {
+    case Note::Nothing: description_->clear(); break;
+    case Note::Description: description_->setText(QString::fromLatin1(ZoneTable[*zone_.zone()].Description)); break;
+    case Note::MustSelect: description_->setText(QStringLiteral("You must select a Time Zone")); break;
+    case Note::NoneSelected: description_->setText(QStringLiteral("None Selected")); break;
+    }
+}
+
+// A zone restored or chosen shows its description; a stored text that
+// selects none leaves the line as it was.
+void ZoneDialog::showZone() {
+    if (zone_.zone())
+        setNote(Note::Description);
+}
+
+void ZoneDialog::noteNoneSelected() { setNote(Note::NoneSelected); }
+
+// Whenever the dialog is drawn: prompts for a zone while none was ever
+// chosen and the description line is still empty.
+void ZoneDialog::promptIfNoZone() {
+    if (note_ == Note::Nothing && zone_.timeZoneText().isEmpty())
+        setNote(Note::MustSelect);
+}
+
+void ZoneDialog::ok() {
+    hide();
+    if (zone_.timeZoneText().isEmpty())
+        setNote(Note::MustSelect);
+}
+
+void ZoneDialog::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    // The first drawing follows at once; the prompt is there from the start.
+    promptIfNoZone();
+}
+
+void ZoneDialog::paintEvent(QPaintEvent* e) {
+    promptIfNoZone();
+    QDialog::paintEvent(e);
+}
+
+// The close box leaves the dialog as O&K does: hidden, not destroyed, so
+// the UTC clock keeps its zone.
+void ZoneDialog::closeEvent(QCloseEvent* e) {
+    e->ignore();
+    ok();
+}
+
+void ZoneDialog::reject() { ok(); }
+
+} // namespace lumetick

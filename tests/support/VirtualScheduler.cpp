@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/VirtualScheduler.h"
+
+#include <algorithm>
+
+namespace lumetick {
+
+VirtualScheduler::~VirtualScheduler() {
+    for (VirtualTimer* t : timers_)
+        t->sched_ = nullptr;
+}
+
+std::unique_ptr<Timer> VirtualScheduler::create(int intervalMs) {
+    auto t = std::make_unique<VirtualTimer>(*this, intervalMs);
+    timers_.push_back(t.get());
+    return t;
+}
+
+VirtualTimer::~VirtualTimer() {
+    if (sched_) {
+        auto& v = sched_->timers_;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    }
+}
+
+void VirtualTimer::setInterval(int ms) {
+    interval_ = ms;
+    if (enabled_ && sched_)
+        due_ = sched_->nowMs() + interval_;
+}
+
+void VirtualTimer::setEnabled(bool on) {
+    if (on == enabled_)
+        return;
+    enabled_ = on;
+    if (on && sched_)
+        due_ = sched_->nowMs() + interval_;
+}
+
+VirtualTimer* VirtualScheduler::nextDue() const {
+    VirtualTimer* best = nullptr;
+    for (VirtualTimer* t : timers_)
+        if (t->enabled_ && (!best || t->due_ < best->due_))
+            best = t;
+    return best;
+}
+
+void VirtualScheduler::fireTimer(VirtualTimer* t) {
+    const qint64 now = nowMs();
+    if (t->due_ > now)
+        clock_.advance(t->due_ - now);
+    // The next tick is one interval after this one actually ran; if the
+    // handler blocks past it, the tick comes once, right after the handler.
+    t->due_ = nowMs() + t->interval_;
+    t->fire();
+}
+
+bool VirtualScheduler::runNext() {
+    VirtualTimer* t = nextDue();
+    if (!t)
+        return false;
+    fireTimer(t);
+    return true;
+}
+
+void VirtualScheduler::runUntil(const QDateTime& until) {
+    const qint64 end = until.toMSecsSinceEpoch();
+    for (;;) {
+        VirtualTimer* t = nextDue();
+        if (!t || t->due_ > end)
+            break;
+        fireTimer(t);
+    }
+    if (nowMs() < end)
+        clock_.advance(end - nowMs());
+}
+
+} // namespace lumetick

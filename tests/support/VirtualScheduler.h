@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/Clock.h"
+#include "core/Timer.h"
+#include "support/ManualClock.h"
+
+#include <vector>
+
+namespace lumetick {
+
+class VirtualTimer;
+
+// Runs the program's timers against a ManualClock the way the Qt event loop
+// runs them on one thread:
+//  - the earliest due timer fires first; timers due at the same moment fire
+//    in the order they were created;
+//  - a handler that blocks (a sound, a flash) moves the clock on;
+//  - a timer that fell due meanwhile fires once afterwards, and its next tick
+//    comes one interval after that moment: missed ticks are never made up;
+//  - a timer's first tick comes one interval after it is enabled.
+class VirtualScheduler final : public TimerFactory {
+public:
+    explicit VirtualScheduler(ManualClock& clock) : clock_(clock) {}
+    ~VirtualScheduler() override;
+
+    std::unique_ptr<Timer> create(int intervalMs) override;
+
+    // Fires every tick due up to and including `until`, then leaves the clock
+    // at `until` (or later, if the last handler blocked past it).
+    void runUntil(const QDateTime& until);
+    void runFor(qint64 ms) { runUntil(clock_.now().addMSecs(ms)); }
+    // Fires the next due tick, whenever it is; false if no timer is enabled.
+    bool runNext();
+
+    ManualClock& clock() { return clock_; }
+    qint64 nowMs() const { return clock_.now().toMSecsSinceEpoch(); }
+
+private:
+    friend class VirtualTimer;
+    VirtualTimer* nextDue() const;
+    void fireTimer(VirtualTimer* t);
+
+    ManualClock& clock_;
+    std::vector<VirtualTimer*> timers_;
+};
+
+class VirtualTimer final : public Timer {
+public:
+    VirtualTimer(VirtualScheduler& s, int intervalMs) : sched_(&s), interval_(intervalMs) {}
+    ~VirtualTimer() override;
+    void setInterval(int ms) override;
+    int interval() const override { return interval_; }
+    void setEnabled(bool on) override;
+    bool isEnabled() const override { return enabled_; }
+    qint64 dueMs() const { return due_; }
+
+private:
+    friend class VirtualScheduler;
+    VirtualScheduler* sched_;
+    int interval_;
+    bool enabled_ = false;
+    qint64 due_ = 0;
+};
+
+} // namespace lumetick
