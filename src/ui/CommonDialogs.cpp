@@ -12,21 +12,33 @@ namespace lumetick {
 
 // The owner may go while a dialog is open (the session ends); nothing that
 // belonged to it is touched afterwards.
-
+// The dialogs are made on the heap and watched: a dialog made on the stack
+// as a child of its owner would be deleted twice when the owner goes while
+// it is open.
 std::optional<OleColor> QtCommonDialogs::pickColor(QWidget* owner, OleColor initial) {
     QPointer<QWidget> guard(owner);
-    const QColor chosen = QColorDialog::getColor(toQColor(initial, owner ? owner->palette() : QPalette()), owner);
-    if ((owner && !guard) || !chosen.isValid())
-        return std::nullopt;
-    return fromQColor(chosen);
+    QPointer<QColorDialog> dialog =
+        new QColorDialog(toQColor(initial, owner ? owner->palette() : QPalette()), owner);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    std::optional<OleColor> chosen;
+    if (dialog && accepted && (!owner || guard) && dialog->selectedColor().isValid())
+        chosen = fromQColor(dialog->selectedColor());
+    delete dialog.data();
+    return chosen;
 }
 
 std::optional<QString> QtCommonDialogs::pickFile(QWidget* owner, const QString& filter, const QString& folder) {
     QPointer<QWidget> guard(owner);
-    const QString name = QFileDialog::getOpenFileName(owner, QString(), folder, qtFilter(filter));
-    if ((owner && !guard) || name.isEmpty())
-        return std::nullopt;
-    return name;
+    QPointer<QFileDialog> dialog = new QFileDialog(owner, QString(), folder, qtFilter(filter));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    std::optional<QString> chosen;
+    if (dialog && accepted && (!owner || guard) && !dialog->selectedFiles().isEmpty()
+        && !dialog->selectedFiles().constFirst().isEmpty())
+        chosen = dialog->selectedFiles().constFirst();
+    delete dialog.data();
+    return chosen;
 }
 
 bool QtCommonDialogs::showHelp(QWidget* owner, const QString& path) {

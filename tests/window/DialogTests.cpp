@@ -640,3 +640,34 @@ TEST(CommonDialogs, FileDialogStartsInTheGivenFolder) {
     EXPECT_EQ(startFolder, QDir(init.path()).absolutePath());
     QDir::setCurrent(oldCurrent);
 }
+// The owner goes while its dialog is open (the session ends under it): the
+// dialog goes with it and reports nothing, even after a choice was made.
+TEST(CommonDialogs, ADialogWhoseOwnerGoesReportsNothing) {
+    QTemporaryDir dir;
+    QFile(dir.filePath(QStringLiteral("beep.wav"))).open(QIODevice::WriteOnly);
+    QtCommonDialogs dialogs;
+    {
+        SCOPED_TRACE("colour");
+        auto* owner = new QWidget;
+        QPointer<QColorDialog> shown;
+        whenModalOpens<QColorDialog>([&](QColorDialog* d) {
+            shown = d;
+            d->setCurrentColor(QColor(10, 20, 30));
+            delete owner;
+        });
+        EXPECT_EQ(dialogs.pickColor(owner, 0x00336699), std::nullopt);
+        EXPECT_TRUE(shown.isNull());
+    }
+    {
+        SCOPED_TRACE("open");
+        auto* owner = new QWidget;
+        QPointer<QFileDialog> shown;
+        whenModalOpens<QFileDialog>([&](QFileDialog* d) {
+            shown = d;
+            d->selectFile(dir.filePath(QStringLiteral("beep.wav")));
+            delete owner;
+        });
+        EXPECT_EQ(dialogs.pickFile(owner, kWavFilter, dir.path()), std::nullopt);
+        EXPECT_TRUE(shown.isNull());
+    }
+}
