@@ -23,8 +23,9 @@ using Clock = std::chrono::steady_clock;
 bool answeredPing(Display* d, Window w, int ms) {
     const Window root = DefaultRootWindow(d);
     // The answer goes to the root window for the window manager's
-    // substructure masks; a second client may listen with the notify one.
-    XSelectInput(d, root, SubstructureNotifyMask);
+    // masks (Qt sends it with the structure-notify and substructure-redirect
+    // ones); another client may listen with a notify one.
+    XSelectInput(d, root, StructureNotifyMask | SubstructureNotifyMask);
     const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
     const Atom ping = XInternAtom(d, "_NET_WM_PING", False);
     const long stamp = 424242;
