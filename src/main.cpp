@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Lumetick: a clock-and-alarm utility for amateur-radio operators.
 #include "core/ClockModel.h"
+#include "core/CommandLine.h"
+#include "core/SingleInstance.h"
 #include "core/TerminationSignals.h"
 #include "ui/DesktopPlatform.h"
 #include "ui/MainWindow.h"
@@ -68,24 +70,49 @@ void saveOnExitFromUnder() {
         g_openWindow->saveBeforeForcedExit();
 }
 
-} // namespace
+// Brings the window forward for a later start: out of the task bar, shown,
+// on top and with the keyboard focus.
+void bringForward(MainWindow& window) {
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
 
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace lumetick;
+    QCoreApplication::setApplicationName(QStringLiteral("Lumetick"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Lumetick"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LUMETICK_VERSION));
+    // The help and the version need no display: read before the
+    // application object connects to one.
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        const CommandLineOutcome outcome =
+            readCommandLine(arguments, QCoreApplication::applicationName(), QCoreApplication::applicationVersion());
+        std::fputs(outcome.standardOutput.toLocal8Bit().constData(), stdout);
+        std::fputs(outcome.standardError.toLocal8Bit().constData(), stderr);
+        if (outcome.exitStatus)
+            return *outcome.exitStatus;
+    }
+
     qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(nullptr);
-    QApplication::setApplicationName(QStringLiteral("Lumetick"));
-    QApplication::setOrganizationName(QStringLiteral("Lumetick"));
     // The launcher's name (and the AppStream id), so that a dock or task bar
     // matches the window to the installed launcher and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.lumetick.Lumetick"));
     // The program ends only through the main window's close or Exit.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // A second start hands over to the running program and ends.
+    SingleInstance instance(SingleInstance::defaultSocketPath());
+    if (instance.handOverToRunning())
+        return 0;
 
     DesktopPlatform desktop;
     ClockModel model(desktop.clock(), desktop.timers(), desktop.sound());
@@ -96,6 +123,7 @@ int main(int argc, char** argv) {
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, [&window] { window.close(); });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.close(); });
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &window, [&window] { bringForward(window); });
 
     window.start();
     if (window.hasEnded())

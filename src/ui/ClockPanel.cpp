@@ -81,6 +81,18 @@ void ClockPanel::showRunningTips() {
     idStatus_->setToolTip(QString::fromLatin1(kRunningTip));
 }
 
+void ClockPanel::showClockSync(const ClockSyncStatus& status) {
+    const QString text = clockSyncText(status);
+    utcTime_->setToolTip(text);
+    // An underline under "UTC": quiet, in the caption's own colour, and gone
+    // again (with the caption's tooltip) once the clock is in step.
+    const bool marked = clockSyncMarked(status);
+    QFont f = utcCaption_->font();
+    f.setUnderline(marked);
+    utcCaption_->setFont(f);
+    utcCaption_->setToolTip(marked ? text : QString());
+}
+
 void ClockPanel::showReminderState(Reminder::State state) {
     const bool running = state == Reminder::State::Running;
     idStatus_->setText(running ? QStringLiteral("Stop QSO") : QStringLiteral("Start QSO"));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/Appearance.h"
+#include "core/ClockSync.h"
 #include "core/Reminder.h"
 
 #include <QPixmap>
@@ -27,6 +28,9 @@ public:
     // The tooltips of the running program (a first start shows others until
     // start-up has finished).
     void showRunningTips();
+    // The system clock's synchronisation: the UTC clock's tooltip, and a
+    // mark on its caption while the clock is not synchronised.
+    void showClockSync(const ClockSyncStatus& status);
 
     // Nothing here may keep the window from shrinking to the compact view.
     QSize minimumSizeHint() const override { return {0, 0}; }

@@ -8,6 +8,8 @@ namespace lumetick {
 DesktopPlatform::DesktopPlatform(SoundPlayer* soundInstead)
     : platform_{
         clock_,   timers_,  settings_,         soundInstead ? *soundInstead : static_cast<SoundPlayer&>(sdlSound_),
-        dialogs_, windows_, executableFolder()} {}
+        dialogs_, windows_, executableFolder()} {
+    platform_.clockSync = &clockSync_;
+}
 
 } // namespace lumetick

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "core/ClockSync.h"
 #include "core/QtTimer.h"
 #include "core/SdlSoundPlayer.h"
 #include "core/SettingsStore.h"
@@ -31,6 +32,7 @@ private:
     SdlSoundPlayer sdlSound_;
     QtCommonDialogs dialogs_;
     QtWindowSystem windows_;
+    KernelClockSync clockSync_;
     Platform platform_;
 };
 

@@ -3,6 +3,7 @@
 
 #include "core/AlarmSound.h"
 #include "core/ClockModel.h"
+#include "core/ClockSyncWatch.h"
 #include "core/SettingsRecord.h"
 #include "core/SettingsStore.h"
 #include "core/SettingsText.h"
@@ -51,6 +52,12 @@ MainWindow::MainWindow(Platform& platform, ClockModel& model, QWidget* parent)
     connectMenus();
     connectModel();
     model_.startClock();
+    if (platform.clockSync != nullptr) {
+        auto* sync = new ClockSyncWatch(platform.clock, *platform.clockSync, this);
+        connect(sync, &ClockSyncWatch::statusRead, panel_, &ClockPanel::showClockSync);
+        connect(&model_.zone(), &ZoneClock::utcTextChanged, sync, &ClockSyncWatch::refresh);
+        sync->refresh();
+    }
 
     // Placement at creation: the client area at 855, 1125 twips, 3870 x 1905.
     placeTwips(this, 855, 1125, 3870, 1905, geometry_.dpi());

@@ -9,6 +9,7 @@ class Clock;
 class TimerFactory;
 class SettingsStore;
 class SoundPlayer;
+class ClockSync;
 class CommonDialogs;
 class WindowSystem;
 
@@ -24,6 +25,9 @@ struct Platform {
     CommonDialogs& dialogs;
     WindowSystem& windows;
     QString programFolder;
+    // The system clock's synchronisation state, shown on the UTC clock; none
+    // shown without it.
+    ClockSync* clockSync = nullptr;
 
     // Makes the program's folder the current folder; false if it cannot.
     bool enterProgramFolder() const;

@@ -11,6 +11,7 @@
 #include "core/SettingsStore.h"
 #include "core/SoundPlayer.h"
 #include "support/ManualClock.h"
+#include "support/StandInClockSync.h"
 #include "support/VirtualScheduler.h"
 #include "ui/ClickLabel.h"
 #include "ui/CommonDialogs.h"
@@ -201,6 +202,7 @@ public:
           sound(clock), platform{clock, scheduler, settings, sound, dialogs, windows, dir.path()},
           model_(std::make_unique<ClockModel>(clock, scheduler, sound)) {
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path() + QStringLiteral("/config"));
+        platform.clockSync = &clockSync;
     }
     ~Harness() { form.reset(); }
 
@@ -245,6 +247,7 @@ public:
     RecordingSoundPlayer sound;
     ScriptedDialogs dialogs;
     ScriptedWindowSystem windows;
+    StandInClockSync clockSync;
     Platform platform;
     std::unique_ptr<MainWindow> form;
 

@@ -415,3 +415,30 @@ TEST(MainWindow, CloseSavesEverythingAndEndsExitSkipsTheAlarmKeys) {
         EXPECT_EQ(h.stored(QStringLiteral("IDAlarm")), QStringLiteral("/old/id.wav"));
     }
 }
+
+// The UTC clock's tooltip tells the system clock's synchronisation; a clock
+// out of step also underlines the caption, which otherwise looks as always.
+TEST(MainWindow, UtcClockShowsTheSystemClockSynchronisation) {
+    Harness h;
+    h.clockSync.status = {ClockSyncStatus::State::NotSynchronised, 0};
+    MainWindow& f = h.startWithZone();
+    h.runFor(1000);
+    ClickLabel* caption = label(f, "lblUTC");
+    ClickLabel* clock = label(f, "lblUTCTime");
+    EXPECT_EQ(clock->toolTip(), QStringLiteral("System clock NOT synchronised"));
+    EXPECT_TRUE(caption->font().underline());
+    EXPECT_EQ(caption->toolTip(), QStringLiteral("System clock NOT synchronised"));
+    EXPECT_EQ(caption->text(), QStringLiteral("UTC"));
+    EXPECT_EQ(caption->foreColor(), kBlue);
+
+    h.clockSync.status = {ClockSyncStatus::State::Synchronised, 2000};
+    h.runFor(30 * 1000);
+    EXPECT_EQ(clock->toolTip(), QStringLiteral("System clock NOT synchronised")) << "read again only after a minute";
+    h.runFor(31 * 1000);
+    EXPECT_EQ(clock->toolTip(), QStringLiteral("System clock synchronised, estimated error 2 ms"));
+    EXPECT_EQ(caption->font(), label(f, "lblLocal")->font()) << "the caption's own font again";
+    EXPECT_EQ(caption->toolTip(), QString());
+    EXPECT_EQ(caption->text(), QStringLiteral("UTC"));
+    EXPECT_EQ(caption->foreColor(), kBlue);
+    EXPECT_LE(h.clockSync.reads, 3) << "at most once a minute";
+}
