@@ -12,6 +12,10 @@ namespace {
 constexpr char kTitle[] = "Lumetick";
 constexpr char kReminderCaption[] = "Station ID Reminder";
 constexpr char kAnnouncementCaption[] = "WWV Announcement";
+// The names under which the desktop's mixer lists the sounds.
+constexpr char kReminderStream[] = "ID reminder";
+constexpr char kAnnouncementStream[] = "Time-signal announcement";
+constexpr char kTestStream[] = "Alarm sound test";
 } // namespace
 
 ClockModel::ClockModel(const Clock& clock, TimerFactory& timers, SoundPlayer& sound, QObject* parent)
@@ -22,7 +26,10 @@ ClockModel::ClockModel(const Clock& clock, TimerFactory& timers, SoundPlayer& so
     connect(reminder_.get(), &Reminder::countdownChanged, this, &ClockModel::setTitleText);
     connect(reminder_.get(), &Reminder::alarmDue, this, &ClockModel::reminderAlarm);
     connect(announcement_.get(), &Announcement::announcementDue, this, &ClockModel::announcementAlarm);
-    connect(announcement_.get(), &Announcement::silentAlarmDue, this, &ClockModel::silentAlarmDue);
+    connect(announcement_.get(), &Announcement::silentAlarmDue, this, [this] {
+        emit alarmFired(AlarmKind::Announcement);
+        emit silentAlarmDue();
+    });
 }
 
 void ClockModel::startClock() { mainTimer_->setEnabled(true); }
@@ -46,7 +53,22 @@ void ClockModel::fillInDefaultSounds() {
         announcementSoundFile_ = QString::fromLatin1(kDefaultSound);
 }
 
-void ClockModel::playSound(const QString& path) { playAlarmSound(sound_, path); }
+void ClockModel::playSound(const QString& path) {
+    sound_.setStreamName(QString::fromLatin1(kTestStream));
+    playAlarmSound(sound_, path);
+}
+
+// A sound that could not be played is told at once; a sound stopped by a
+// request to end the program is not a failure.
+void ClockModel::playAlarm(AlarmKind kind, const QString& path) {
+    sound_.setStreamName(QString::fromLatin1(kind == AlarmKind::Reminder ? kReminderStream : kAnnouncementStream));
+    playAlarmSound(sound_, path);
+    if (alarmSoundStopping())
+        return;
+    const QString why = sound_.lastProblem();
+    if (!why.isEmpty())
+        emit alarmSoundFailed(kind, path, why);
+}
 
 QString ClockModel::localTimeText() const { return localClockText(clock_.now().time()); }
 
@@ -66,9 +88,10 @@ void ClockModel::mainTick() {
 // ends, and no timer acts meanwhile. A request to end the program stops the
 // sound, and then nothing more happens here: no flash before the program ends.
 void ClockModel::reminderAlarm() {
+    emit alarmFired(AlarmKind::Reminder);
     if (options_.reminderSound()) {
         emit captionShown(QString::fromLatin1(kReminderCaption));
-        playAlarmSound(sound_, reminderSoundFile_);
+        playAlarm(AlarmKind::Reminder, reminderSoundFile_);
         if (alarmSoundStopping())
             return;
         titleText_ = QString::fromLatin1(kTitle);
@@ -79,8 +102,9 @@ void ClockModel::reminderAlarm() {
 }
 
 void ClockModel::announcementAlarm() {
+    emit alarmFired(AlarmKind::Announcement);
     emit captionShown(QString::fromLatin1(kAnnouncementCaption));
-    playAlarmSound(sound_, announcementSoundFile_);
+    playAlarm(AlarmKind::Announcement, announcementSoundFile_);
     if (alarmSoundStopping())
         return;
     emit captionShown(titleText_);

@@ -32,6 +32,11 @@ class ClockModel : public QObject {
 public:
     static constexpr const char* kDefaultSound = "default.wav";
 
+    // The two alarms: the station ID reminder and the hourly announcement,
+    // whether they sound or only flash the window.
+    enum class AlarmKind { Reminder, Announcement };
+    Q_ENUM(AlarmKind)
+
     ClockModel(const Clock& clock, TimerFactory& timers, SoundPlayer& sound, QObject* parent = nullptr);
     ~ClockModel() override;
 
@@ -82,11 +87,18 @@ signals:
     void captionShown(const QString& caption);
     // An alarm fell due: the window flashes if the silent alarm is on.
     void silentAlarmDue();
+    // An alarm is being carried out, in any of its forms; sent before its
+    // sound. The window asks for attention and the desktop is told.
+    void alarmFired(lumetick::ClockModel::AlarmKind kind);
+    // The alarm's sound could not be played, and why (the file and the
+    // reason), right after it was tried.
+    void alarmSoundFailed(lumetick::ClockModel::AlarmKind kind, const QString& file, const QString& why);
 
 private:
     void mainTick();
     void reminderAlarm();
     void announcementAlarm();
+    void playAlarm(AlarmKind kind, const QString& path);
 
     const Clock& clock_;
     SoundPlayer& sound_;

@@ -13,11 +13,13 @@ void Options::set(bool& option, bool on) {
 void Options::setSilentAlarm(bool on) { set(silentAlarm_, on); }
 void Options::setReminderSound(bool on) { set(reminderSound_, on); }
 void Options::setAnnouncementSound(bool on) { set(announcementSound_, on); }
+void Options::setNotify(bool on) { set(notify_, on); }
 
 void Options::resetToDefaults() {
     setSilentAlarm(true);
     setReminderSound(true);
     setAnnouncementSound(true);
+    setNotify(true);
 }
 
 } // namespace lumetick

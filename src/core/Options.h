@@ -6,8 +6,8 @@
 namespace lumetick {
 
 // The ticks of the Options menu: flash the window at an alarm, sound the
-// station ID reminder, sound the hourly announcement. All on at a first
-// start. Setting an option changes only the option; the commands that also
+// station ID reminder, sound the hourly announcement, tell the desktop of
+// each alarm with a notification. All on at a first start. Setting an option changes only the option; the commands that also
 // switch a timer live with the timer's owner.
 class Options : public QObject {
     Q_OBJECT
@@ -17,10 +17,12 @@ public:
     bool silentAlarm() const { return silentAlarm_; }
     bool reminderSound() const { return reminderSound_; }
     bool announcementSound() const { return announcementSound_; }
+    bool notify() const { return notify_; }
 
     void setSilentAlarm(bool on);
     void setReminderSound(bool on);
     void setAnnouncementSound(bool on);
+    void setNotify(bool on);
     void resetToDefaults();
 
 signals:
@@ -32,6 +34,7 @@ private:
     bool silentAlarm_ = true;
     bool reminderSound_ = true;
     bool announcementSound_ = true;
+    bool notify_ = true;
 };
 
 } // namespace lumetick

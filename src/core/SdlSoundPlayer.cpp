@@ -131,62 +131,86 @@ bool mixDownToMono(DecodedSound& sound) {
     return true;
 }
 
+// Why a sound is not heard: `cause` sorts the reasons (a file is told once
+// for each cause), `why` says it in words. An empty `why` is silence that
+// needs no word (an empty path).
+struct Problem {
+    const char* cause;
+    QString why;
+};
+
 // Tells on standard error, in one line, why a file is not played: once for
-// each file, not at every alarm that asks for it.
-void reportRefusal(const QString& path, const QString& why) {
+// each file and cause, not at every alarm that asks for it.
+void reportProblem(const QString& path, const Problem& p) {
     static QSet<QString> told;
-    if (told.contains(path))
+    const QString key = path + QLatin1Char('\n') + QLatin1String(p.cause);
+    if (p.why.isEmpty() || told.contains(key))
         return;
-    told.insert(path);
+    told.insert(key);
     std::fprintf(stderr, "lumetick: not playing \"%s\": %s\n", QFile::encodeName(path).constData(),
-                 why.toLocal8Bit().constData());
+                 p.why.toLocal8Bit().constData());
 }
 
-// Decodes the file into `sound`. False when there is nothing to play.
-bool loadSound(const QString& path, DecodedSound& sound, bool report) {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return false;
+QString sdlError() { return QString::fromUtf8(SDL_GetError()); }
+
+// Decodes the file into `sound`; nothing when it can be played.
+std::optional<Problem> loadSound(const QString& path, DecodedSound& sound) {
+    if (path.isEmpty())
+        return Problem{"path", {}};
+    const QFileInfo file(path);
+    if (!file.exists())
+        return Problem{"missing", QStringLiteral("the file does not exist")};
+    if (!file.isFile())
+        return Problem{"not-a-file", QStringLiteral("it is not a file")};
     // SDL decodes a whole file at once: the size bounds what one sound can
     // cost in memory, and how long it can hold the alarm that plays it.
-    if (QFileInfo(path).size() > SdlSoundPlayer::kMaxFileBytes) {
-        if (report)
-            reportRefusal(path, QStringLiteral("the file is larger than the limit of %1 bytes (16 MiB) for a sound")
-                                    .arg(SdlSoundPlayer::kMaxFileBytes));
-        return false;
-    }
+    if (file.size() > SdlSoundPlayer::kMaxFileBytes)
+        return Problem{"size", QStringLiteral("the file is larger than the limit of %1 bytes (16 MiB) for a sound")
+                                   .arg(SdlSoundPlayer::kMaxFileBytes)};
     setHintsOnce();
     // The file-name encoding of the system, so that non-ASCII names open.
     SDL_RWops* rw = SDL_RWFromFile(QFile::encodeName(path).constData(), "rb");
     if (rw == nullptr)
-        return false;
+        return Problem{"open", QStringLiteral("the file cannot be read: %1").arg(sdlError())};
     if (!chunksFitInFile(rw) || SDL_RWseek(rw, 0, RW_SEEK_SET) != 0) {
         SDL_RWclose(rw);
-        return false;
+        return Problem{"format", QStringLiteral("it is not a complete WAV file")};
     }
     if (SDL_LoadWAV_RW(rw, 1, &sound.layout, &sound.data, &sound.size) == nullptr)
-        return false;
+        return Problem{"format", QStringLiteral("it is not a WAV file that can be played: %1").arg(sdlError())};
     if (sound.layout.channels == 0 || sound.frames() == 0 || sound.layout.freq <= 0)
-        return false;
+        return Problem{"empty", QStringLiteral("it holds no sound")};
     // A few bytes that claim a rate of a few hertz would hold the program
     // for minutes.
-    if (sound.layout.freq < SdlSoundPlayer::kMinRateHz) {
-        if (report)
-            reportRefusal(path, QStringLiteral("its rate of %1 Hz is below the lowest rate played, %2 Hz")
-                                    .arg(sound.layout.freq)
-                                    .arg(SdlSoundPlayer::kMinRateHz));
-        return false;
-    }
-    if (sound.layout.channels > kMaxDeviceChannels)
-        return mixDownToMono(sound);
-    return true;
+    if (sound.layout.freq < SdlSoundPlayer::kMinRateHz)
+        return Problem{"rate", QStringLiteral("its rate of %1 Hz is below the lowest rate played, %2 Hz")
+                                   .arg(sound.layout.freq)
+                                   .arg(SdlSoundPlayer::kMinRateHz)};
+    if (sound.layout.channels > kMaxDeviceChannels && !mixDownToMono(sound))
+        return Problem{"memory", QStringLiteral("there is not enough memory to mix it down")};
+    return std::nullopt;
 }
 
-// Starts SDL audio on the first call and reports on every call whether it
-// runs. A machine without audio is asked once, not at every sound.
-bool audioReady() {
-    static const bool ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    return ready;
-}
+// SDL's audio subsystem, started when a sound is to be played and shut
+// again when it could not give a device, so that the next sound asks the
+// system afresh (the sound server may be back, or another driver may work).
+class Audio {
+public:
+    // Starts the subsystem if it is not running; true when it runs.
+    static bool start() {
+        if (!running_)
+            running_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        return running_;
+    }
+    static void shut() {
+        if (running_)
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        running_ = false;
+    }
+
+private:
+    static inline bool running_ = false;
+};
 
 // About 20 ms of frames, as the power of two nearest to it, and at least one
 // frame. SDL waits two buffer periods when it closes a device, and the
@@ -208,9 +232,20 @@ Uint16 bufferFrames(int freq) {
 } // namespace
 
 void SdlSoundPlayer::play(const QString& path, const std::function<bool()>& keepPlaying) {
+    lastProblem_.clear();
     DecodedSound sound;
-    if (!loadSound(path, sound, true) || !audioReady())
+    const auto fail = [&](const Problem& p) {
+        reportProblem(path, p);
+        lastProblem_ = p.why;
+    };
+    if (const std::optional<Problem> p = loadSound(path, sound)) {
+        fail(*p);
         return;
+    }
+    if (!Audio::start()) {
+        fail({"device", QStringLiteral("no audio device could be opened: %1").arg(sdlError())});
+        return;
+    }
 
     // Open the device in the file's own format and let SDL convert it to
     // whatever the hardware takes.
@@ -219,9 +254,14 @@ void SdlSoundPlayer::play(const QString& path, const std::function<bool()>& keep
     wanted.callback = nullptr;
     wanted.userdata = nullptr;
     SDL_AudioSpec obtained{};
+    // Read when the device opens: the name the mixer shows for this sound.
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, streamName_.isEmpty() ? nullptr : streamName_.toUtf8().constData());
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-    if (device == 0)
+    if (device == 0) {
+        fail({"device", QStringLiteral("no audio device could be opened: %1").arg(sdlError())});
+        Audio::shut();
         return;
+    }
 
     // Two buffers of silence after the sound carry its last buffer through
     // the device and the sound server: closing as soon as the sound itself
@@ -272,7 +312,7 @@ void SdlSoundPlayer::play(const QString& path, const std::function<bool()>& keep
 
 std::optional<std::chrono::microseconds> SdlSoundPlayer::soundLength(const QString& path) {
     DecodedSound sound;
-    if (!loadSound(path, sound, false))
+    if (loadSound(path, sound))
         return std::nullopt;
     return std::chrono::microseconds(Sint64(sound.frames()) * 1000000 / sound.layout.freq);
 }

@@ -13,13 +13,19 @@ namespace lumetick {
 // its callers rely on the caption they set staying up for the whole sound.
 //
 // SDL's audio subsystem is started at the first sound that can be played, so
-// a program that never sounds never loads it, and is then kept for the life
-// of the process. A file that cannot be played (missing, empty, not a WAV,
-// truncated, or a header that claims more data than the file holds), an empty
-// path, or a machine without an audio device make play() return at once in
-// silence. So do a file larger than kMaxFileBytes and a sound whose rate is
-// below kMinRateHz, with one line on standard error that says why (once for
-// each file).
+// a program that never sounds never loads it. When it cannot start, or no
+// device can be opened (the sound server is down), it is shut again and the
+// next sound tries afresh, so that the alarms sound again once the server is
+// back. A file that cannot be played (missing, empty, not a WAV, truncated,
+// a header that claims more data than the file holds, larger than
+// kMaxFileBytes, a rate below kMinRateHz), or a machine without an audio
+// device make play() return at once in silence, with one line on standard
+// error that names the file and says why: once for each file and cause, not
+// at every alarm. lastProblem() says it too, after every play() that failed.
+// An empty path is silence and nothing more.
+//
+// The stream carries the program's name and the stream name last set, which
+// the desktop's mixer shows.
 //
 // The sound reaches the device in pieces of a fraction of a second, and
 // play() asks `keepPlaying` at every look at the device (every few
@@ -33,10 +39,16 @@ public:
 
     using SoundPlayer::play;
     void play(const QString& path, const std::function<bool()>& keepPlaying) override;
+    void setStreamName(const QString& name) override { streamName_ = name; }
+    QString lastProblem() const override { return lastProblem_; }
 
     // How long the file plays, or nothing when play() would not play it.
     // Relative names are looked up in the current folder, as in play().
     static std::optional<std::chrono::microseconds> soundLength(const QString& path);
+
+private:
+    QString streamName_;
+    QString lastProblem_;
 };
 
 } // namespace lumetick

@@ -47,6 +47,7 @@ void readSettings(SettingsStore& st, SettingsRecord& r) {
     readTick(st, "mnuItemSilent", r.silentAlarm);
     readTick(st, "mnuItemID", r.reminderSound);
     readTick(st, "mnuItemWWV", r.announcementSound);
+    readTick(st, "mnuItemNotify", r.notify);
 }
 
 bool writeAlarmFiles(SettingsStore& st, const SettingsRecord& r) {
@@ -67,7 +68,8 @@ bool writeMainSettings(SettingsStore& st, const SettingsRecord& r) {
                              {QStringLiteral("TimeZone"), r.timeZone},
                              {QStringLiteral("mnuItemSilent"), tickText(r.silentAlarm)},
                              {QStringLiteral("mnuItemID"), tickText(r.reminderSound)},
-                             {QStringLiteral("mnuItemWWV"), tickText(r.announcementSound)}});
+                             {QStringLiteral("mnuItemWWV"), tickText(r.announcementSound)},
+                             {QStringLiteral("mnuItemNotify"), tickText(r.notify)}});
 }
 
 } // namespace lumetick

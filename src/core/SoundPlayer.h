@@ -18,6 +18,14 @@ public:
     void play(const QString& path) {
         play(path, [] { return true; });
     }
+
+    // The name under which the desktop's mixer lists the sounds that follow
+    // ("ID reminder"). A player without a mixer ignores it.
+    virtual void setStreamName(const QString& name) { (void)name; }
+    // Why the last play() was not heard ("no audio device could be opened:
+    // ..."), or empty when it was played, was stopped, or the player cannot
+    // tell.
+    virtual QString lastProblem() const { return {}; }
 };
 
 } // namespace lumetick

@@ -23,6 +23,7 @@ struct MainMenus {
     QAction* silent = nullptr;
     QAction* reminderSound = nullptr;
     QAction* announcementSound = nullptr;
+    QAction* notify = nullptr;
     QAction* backColor = nullptr;
     QAction* backPicture = nullptr;
     QAction* localTimeColor = nullptr;

@@ -7,6 +7,7 @@
 #include "core/SettingsRecord.h"
 #include "core/SettingsStore.h"
 #include "core/SettingsText.h"
+#include "ui/AlarmNotifier.h"
 #include "ui/ClockPanel.h"
 #include "ui/CommonDialogs.h"
 #include "ui/Look.h"
@@ -49,6 +50,7 @@ MainWindow::MainWindow(Platform& platform, ClockModel& model, QWidget* parent)
     menus_ = MainMenus::create(*this);
     flash_ = new SilentFlash(*this);
     windows_ = new OtherWindows(model, platform, *this);
+    new AlarmNotifier(model, *this);
     connectMenus();
     connectModel();
     model_.startClock();
@@ -79,6 +81,7 @@ void MainWindow::connectMenus() {
     connect(menus_.silent, &QAction::toggled, &options, &Options::setSilentAlarm);
     connect(menus_.reminderSound, &QAction::toggled, &options, &Options::setReminderSound);
     connect(menus_.announcementSound, &QAction::toggled, &options, &Options::setAnnouncementSound);
+    connect(menus_.notify, &QAction::toggled, &options, &Options::setNotify);
     connect(menus_.announcementSound, &QAction::triggered, &model_.announcement(), &Announcement::setSoundTimerEnabled);
     connect(menus_.backColor, &QAction::triggered, this, [this] { pickColor(Appearance::Part::Background); });
     connect(menus_.localTimeColor, &QAction::triggered, this, [this] { pickColor(Appearance::Part::LocalTime); });
@@ -118,6 +121,7 @@ void MainWindow::showOptions() {
     menus_.silent->setChecked(model_.options().silentAlarm());
     menus_.reminderSound->setChecked(model_.options().reminderSound());
     menus_.announcementSound->setChecked(model_.options().announcementSound());
+    menus_.notify->setChecked(model_.options().notify());
 }
 
 // ---- start-up ----
@@ -267,6 +271,7 @@ SettingsRecord MainWindow::currentSettings() const {
     r.silentAlarm = model_.options().silentAlarm();
     r.reminderSound = model_.options().reminderSound();
     r.announcementSound = model_.options().announcementSound();
+    r.notify = model_.options().notify();
     return r;
 }
 
@@ -303,6 +308,7 @@ void MainWindow::loadSettings() {
     model_.options().setSilentAlarm(r.silentAlarm);
     model_.options().setReminderSound(r.reminderSound);
     model_.options().setAnnouncementSound(r.announcementSound);
+    model_.options().setNotify(r.notify);
 
     // The zone dialog lives, hidden between showings, until the program ends.
     windows_->createZoneDialog();

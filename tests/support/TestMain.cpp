@@ -11,6 +11,10 @@ int main(int argc, char** argv) {
     qputenv("LC_ALL", "C.UTF-8");
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", "UTC");
+    // No notification of a test's alarms reaches the desktop of the one who
+    // runs the tests: the session bus is one that is not there, unless a
+    // test starts a bus of its own.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/lumetick-tests/bus");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);

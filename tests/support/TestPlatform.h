@@ -65,6 +65,8 @@ struct PlayedSound {
     QDateTime at;
     QString title;
     bool interrupted = false;
+    // The stream name the mixer would show.
+    QString stream;
 };
 
 // The times of the sounds, for failure messages.
@@ -85,7 +87,10 @@ public:
     explicit RecordingSoundPlayer(ManualClock& clock) : clock_(clock) {}
     using SoundPlayer::play;
     void play(const QString& path, const std::function<bool()>& keepPlaying) override {
-        played.push_back({path, clock_.now(), titleSource ? titleSource->windowTitle() : QString()});
+        played.push_back(
+            {path, clock_.now(), titleSource ? titleSource->windowTitle() : QString(), false, streamName_});
+        if (!problem.isEmpty())
+            return;
         if (duringSound) {
             const std::function<void()> event = std::exchange(duringSound, {});
             clock_.advance(lengthMs / 2);
@@ -99,13 +104,20 @@ public:
         }
         clock_.advance(lengthMs);
     }
+    void setStreamName(const QString& name) override { streamName_ = name; }
+    QString lastProblem() const override { return problem; }
+
     qint64 lengthMs = 2000;
+    // When set, no sound is heard and this is why (at once, as a real
+    // player that cannot play returns at once).
+    QString problem;
     QWidget* titleSource = nullptr;
     std::function<void()> duringSound;
     std::vector<PlayedSound> played;
 
 private:
     ManualClock& clock_;
+    QString streamName_;
 };
 
 // Answers queued by the test; a dialog with no queued answer is cancelled.

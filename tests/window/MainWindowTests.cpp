@@ -166,6 +166,7 @@ TEST(MainWindow, MenuCaptionsShortcutsAndTicks) {
         {action(f, "mnuItemSilent"), "View Silent Scree&n Alarms", Qt::Key_F2, true, true, true},
         {action(f, "mnuItemID"), "Sound I&D Reminder", Qt::Key_F3, true, true, true},
         {action(f, "mnuItemWWV"), "Sound &WWV Announcement", Qt::Key_F4, true, true, true},
+        {action(f, "mnuItemNotify"), "Desktop &Notifications", {}, true, true, true},
         {menu(f, "mnuColorsItem")->menuAction(), "&Colors", {}, false, false, true},
         {menu(f, "mnuBackground")->menuAction(), "Backgroun&d", {}, false, false, true},
         {action(f, "mnuItemBackColor"), "Background &Color", {}, false, false, true},
@@ -198,7 +199,8 @@ TEST(MainWindow, MenuCaptionsShortcutsAndTicks) {
     QStringList options;
     for (QAction* a : menu(f, "mnuOptions")->actions())
         options << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(options, (QStringList{"View Silent Scree&n Alarms", "Sound I&D Reminder", "Sound &WWV Announcement", "-",
+    EXPECT_EQ(options, (QStringList{"View Silent Scree&n Alarms", "Sound I&D Reminder", "Sound &WWV Announcement",
+                                    "Desktop &Notifications", "-",
                                     "&Colors", "-", "Set all &Option Menu Items to Defaults"}));
 }
 

@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/AlarmNotifier.h"
+
+#include "core/Clock.h"
+#include "core/LocalClockText.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QFileInfo>
+#include <QPointer>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <cstdlib>
+
+namespace lumetick {
+
+namespace {
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+// The desktop file's name and icon name alike.
+const QString kDesktopId = QStringLiteral("org.lumetick.Lumetick");
+// Alarms of one kind this close together are one alarm: its timer acting
+// again in the same moment.
+constexpr qint64 kSameAlarmMs = 2000;
+
+// A session bus to speak to: one named by the environment, or the usual
+// socket in the runtime folder. Without either, libdbus would try to launch
+// a bus of its own, which takes time and leaves a daemon behind.
+bool sessionBusConfigured() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+}
+} // namespace
+
+AlarmNotice alarmNotice(ClockModel::AlarmKind kind, const QString& localTime, const QString& soundProblem) {
+    AlarmNotice n;
+    // The station ID is the operator's duty; the time signal is a courtesy.
+    if (kind == ClockModel::AlarmKind::Reminder) {
+        n.summary = QStringLiteral("Station ID due");
+        n.urgency = 1;
+    } else {
+        n.summary = QStringLiteral("Time-signal announcement");
+        n.urgency = 0;
+    }
+    n.body = QStringLiteral("At %1").arg(localTime);
+    if (!soundProblem.isEmpty())
+        n.body += QStringLiteral("\nThe alarm sound could not be played: %1").arg(soundProblem);
+    return n;
+}
+
+AlarmNotifier::AlarmNotifier(ClockModel& model, QWidget& window) : QObject(&window), model_(model), window_(window) {
+    setObjectName(QStringLiteral("alarmNotifier"));
+    connect(&model, &ClockModel::alarmFired, this, &AlarmNotifier::alarmFired);
+    connect(&model, &ClockModel::alarmSoundFailed, this, &AlarmNotifier::soundFailed);
+}
+
+void AlarmNotifier::alarmFired(ClockModel::AlarmKind kind) {
+    QApplication::alert(&window_);
+    if (!model_.options().notify())
+        return;
+    const QDateTime now = model_.clock().now();
+    Told& told = told_[kind];
+    if (told.at.isValid() && std::abs(told.at.msecsTo(now)) < kSameAlarmMs)
+        return;
+    told = {now, {}, 0};
+    pending_.push_back({kind, model_.localTimeText(), {}});
+    if (!sendQueued_) {
+        sendQueued_ = true;
+        QMetaObject::invokeMethod(this, &AlarmNotifier::sendPending, Qt::QueuedConnection);
+    }
+}
+
+void AlarmNotifier::soundFailed(ClockModel::AlarmKind kind, const QString& file, const QString& why) {
+    if (!model_.options().notify())
+        return;
+    const QString problem = QStringLiteral("%1: %2").arg(QFileInfo(file).fileName(), why);
+    Told& told = told_[kind];
+    if (told.soundProblem == problem)
+        return;
+    told.soundProblem = problem;
+    for (auto it = pending_.rbegin(); it != pending_.rend(); ++it)
+        if (it->kind == kind) {
+            it->soundProblem = problem;
+            return;
+        }
+    // Already sent (the sound was tried after the event loop had turned):
+    // the word on the sound replaces that notification.
+    send({kind, localClockText(told.at.time()), problem}, told.id);
+}
+
+void AlarmNotifier::sendPending() {
+    sendQueued_ = false;
+    const std::vector<Pending> due = std::exchange(pending_, {});
+    for (const Pending& p : due)
+        send(p, 0);
+}
+
+void AlarmNotifier::send(const Pending& p, unsigned replaces) {
+    if (!sessionBusConfigured())
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    const AlarmNotice notice = alarmNotice(p.kind, p.localTime, p.soundProblem);
+    QVariantMap hints;
+    hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(notice.urgency));
+    hints.insert(QStringLiteral("desktop-entry"), kDesktopId);
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
+    call << QStringLiteral("Lumetick") << replaces << kDesktopId << notice.summary << notice.body << QStringList()
+         << hints << int(-1);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    const ClockModel::AlarmKind kind = p.kind;
+    const QDateTime at = told_[kind].at;
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, kind, at](QDBusPendingCallWatcher* w) {
+        const QDBusPendingReply<uint> reply = *w;
+        Told& told = told_[kind];
+        if (!reply.isError() && told.at == at)
+            told.id = reply.value();
+        w->deleteLater();
+    });
+}
+
+} // namespace lumetick
