@@ -33,6 +33,8 @@ void readTick(SettingsStore& st, const char* key, bool& on) {
 }
 } // namespace
 
+bool settingsStored(SettingsStore& st) { return st.holdsSettings(kApp); }
+
 void readSettings(SettingsStore& st, SettingsRecord& r) {
     r.reminderSoundFile = read(st, "IDAlarm", r.reminderSoundFile);
     r.announcementSoundFile = read(st, "WWVAlarm", r.announcementSoundFile);
@@ -47,6 +49,9 @@ void readSettings(SettingsStore& st, SettingsRecord& r) {
     readTick(st, "mnuItemSilent", r.silentAlarm);
     readTick(st, "mnuItemID", r.reminderSound);
     readTick(st, "mnuItemWWV", r.announcementSound);
+    if (!settingsStored(st))
+        r.followSystemZone = true;
+    readTick(st, "FollowSystemZone", r.followSystemZone);
 }
 
 bool writeAlarmFiles(SettingsStore& st, const SettingsRecord& r) {
@@ -67,7 +72,8 @@ bool writeMainSettings(SettingsStore& st, const SettingsRecord& r) {
                              {QStringLiteral("TimeZone"), r.timeZone},
                              {QStringLiteral("mnuItemSilent"), tickText(r.silentAlarm)},
                              {QStringLiteral("mnuItemID"), tickText(r.reminderSound)},
-                             {QStringLiteral("mnuItemWWV"), tickText(r.announcementSound)}});
+                             {QStringLiteral("mnuItemWWV"), tickText(r.announcementSound)},
+                             {QStringLiteral("FollowSystemZone"), tickText(r.followSystemZone)}});
 }
 
 } // namespace lumetick
