@@ -33,6 +33,8 @@ void readTick(SettingsStore& st, const char* key, bool& on) {
 }
 } // namespace
 
+bool settingsStored(SettingsStore& st) { return st.holdsSettings(kApp); }
+
 void readSettings(SettingsStore& st, SettingsRecord& r) {
     r.reminderSoundFile = read(st, "IDAlarm", r.reminderSoundFile);
     r.announcementSoundFile = read(st, "WWVAlarm", r.announcementSoundFile);
@@ -48,6 +50,9 @@ void readSettings(SettingsStore& st, SettingsRecord& r) {
     readTick(st, "mnuItemID", r.reminderSound);
     readTick(st, "mnuItemWWV", r.announcementSound);
     readTick(st, "mnuItemNotify", r.notify);
+    if (!settingsStored(st))
+        r.followSystemZone = true;
+    readTick(st, "FollowSystemZone", r.followSystemZone);
 }
 
 bool writeAlarmFiles(SettingsStore& st, const SettingsRecord& r) {
@@ -69,7 +74,8 @@ bool writeMainSettings(SettingsStore& st, const SettingsRecord& r) {
                              {QStringLiteral("mnuItemSilent"), tickText(r.silentAlarm)},
                              {QStringLiteral("mnuItemID"), tickText(r.reminderSound)},
                              {QStringLiteral("mnuItemWWV"), tickText(r.announcementSound)},
-                             {QStringLiteral("mnuItemNotify"), tickText(r.notify)}});
+                             {QStringLiteral("mnuItemNotify"), tickText(r.notify)},
+                             {QStringLiteral("FollowSystemZone"), tickText(r.followSystemZone)}});
 }
 
 } // namespace lumetick

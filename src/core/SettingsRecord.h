@@ -31,15 +31,22 @@ struct SettingsRecord {
     bool reminderSound = true;     // mnuItemID
     bool announcementSound = true; // mnuItemWWV
     bool notify = true;            // mnuItemNotify
+    // FollowSystemZone. A store that holds nothing at all (a first start)
+    // offers it on; a stored file without the key keeps the fixed zone.
+    bool followSystemZone = false;
 };
 
 // Reads the stored settings over `r`: a key that is missing, or whose text
 // names no valid value, leaves the record's value as it is. A stored position
 // is the number at the start of its text (0 when there is none); a position
-// not stored reads as nothing.
+// not stored reads as nothing. With no settings stored at all, following the
+// system zone is switched on before its key is read.
 void readSettings(SettingsStore& store, SettingsRecord& r);
+// Whether the store holds any settings of the program (false on a first start).
+bool settingsStored(SettingsStore& store);
 // One save point's writes: the two alarm files; the position, the five
-// colours, the zone and the options. False when they could not be saved.
+// colours, the zone, the options and whether the zone follows the system's.
+// False when they could not be saved.
 bool writeAlarmFiles(SettingsStore& store, const SettingsRecord& r);
 bool writeMainSettings(SettingsStore& store, const SettingsRecord& r);
 

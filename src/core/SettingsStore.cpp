@@ -147,6 +147,15 @@ void IniSettingsStore::tell(const QString& line) {
     std::fflush(stderr);
 }
 
+bool IniSettingsStore::holdsSettings(const QString& app) {
+    const Place place = locate(app);
+    // A folder that cannot be located holds nothing.
+    if (!unlocated_.isEmpty())
+        return false;
+    struct stat st {};
+    return ::lstat(QFile::encodeName(place.path).constData(), &st) == 0;
+}
+
 QString IniSettingsStore::readSetting(const QString& app, const QString& section, const QString& key,
                                       const QString& def) {
     const Place place = locate(app);

@@ -27,6 +27,12 @@ public:
     // stays whole).
     virtual bool writeSettings(const QString& app, const QString& section,
                                const QList<std::pair<QString, QString>>& values) = 0;
+    // Whether anything is stored for `app` at all: false on a first start.
+    // A store that cannot tell says true.
+    virtual bool holdsSettings(const QString& app) {
+        (void)app;
+        return true;
+    }
     // One value by itself.
     bool writeSetting(const QString& app, const QString& section, const QString& key, const QString& value) {
         return writeSettings(app, section, {{key, value}});
@@ -55,6 +61,9 @@ public:
     bool writeSettings(const QString& app, const QString& section,
                        const QList<std::pair<QString, QString>>& values) override;
     std::optional<SettingsProblem> lastWriteProblem() const override { return lastWriteProblem_; }
+    // False when there is nothing at the file's path (or no folder for it);
+    // anything there, even what cannot be read, counts as stored.
+    bool holdsSettings(const QString& app) override;
     // Where the file of `app` lies.
     static QString filePath(const QString& app);
 

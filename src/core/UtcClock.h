@@ -3,6 +3,7 @@
 
 #include "core/ZoneTable.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QTime>
 
@@ -18,5 +19,16 @@ int zoneShiftSeconds(const ZoneEntry& zone);
 // minute in two digits ("9:07", "0:45", "23:59"). Seconds are dropped, not
 // rounded.
 QString utcClockText(const QTime& local, const ZoneEntry& zone);
+
+// The UTC clock text of one reading of the clock, taken from the reading's
+// own UTC time: right in any zone the system knows, in and out of daylight
+// saving and at offsets the zone table lacks. Same form as above.
+QString utcClockText(const QDateTime& now);
+
+// The zone a reading of the clock is in, for the zone dialog: its name on
+// the first line ("Europe/Berlin"), its offset from UTC at that moment and,
+// where the zone has one, its abbreviation on the second ("UTC+1:00 (CET)",
+// "UTC+5:30 (IST)", "UTC-3:00").
+QString systemZoneText(const QDateTime& now);
 
 } // namespace lumetick

@@ -29,23 +29,49 @@ void ZoneClock::select(ZoneIndex k) {
     emit zoneChanged();
 }
 
+void ZoneClock::setFollowSystemZone(bool on) {
+    if (on == follow_)
+        return;
+    follow_ = on;
+    if (on) {
+        // A running zone timer keeps its phase.
+        timer_->setEnabled(true);
+        tick();
+    } else if (running_) {
+        tick();
+    } else {
+        // No zone chosen: the UTC clock has nothing to show.
+        timer_->setEnabled(false);
+        show(QString());
+    }
+    emit followSystemZoneChanged(on);
+}
+
+QString ZoneClock::systemZoneText() const { return lumetick::systemZoneText(clock_.now()); }
+
 void ZoneClock::run(std::optional<ZoneIndex> zone) {
     if (!zone) {
-        timer_->setEnabled(false);
+        if (!follow_)
+            timer_->setEnabled(false);
         running_.reset();
         return;
     }
-    // Another zone's updates stop and this zone's start from now.
-    if (running_ != zone)
+    // Another zone's updates stop and this zone's start from now; while the
+    // system zone is followed, the timer keeps its phase.
+    if (running_ != zone && !follow_)
         timer_->setEnabled(false);
     running_ = zone;
     timer_->setEnabled(true);
 }
 
 void ZoneClock::tick() {
-    if (!running_)
-        return;
-    const QString text = utcClockText(clock_.now().time(), ZoneTable[*running_]);
+    if (follow_)
+        show(utcClockText(clock_.now()));
+    else if (running_)
+        show(utcClockText(clock_.now().time(), ZoneTable[*running_]));
+}
+
+void ZoneClock::show(const QString& text) {
     if (text == utcText_)
         return;
     utcText_ = text;

@@ -22,6 +22,11 @@ class Clock;
 // One zone timer (500 ms) updates the text while a zone is selected. It
 // behaves as if each zone had a timer of its own: choosing another zone
 // starts the timer afresh, choosing the running zone again keeps its phase.
+//
+// Following the system zone, the text comes from the clock's own UTC time
+// instead, whatever zone is chosen: right through daylight saving and for
+// offsets the table lacks. The zone timer then runs whether or not a zone is
+// chosen; the chosen zone is kept for when the operator stops following.
 class ZoneClock : public QObject {
     Q_OBJECT
 public:
@@ -43,18 +48,29 @@ public:
     // The operator's choice of zone k (0 to 28).
     void select(ZoneIndex k);
 
+    // Whether the UTC clock follows the system zone. Switching it on or off
+    // updates the text at once.
+    bool followsSystemZone() const { return follow_; }
+    void setFollowSystemZone(bool on);
+    // The zone the clock reads its time in, for the operator
+    // (systemZoneText of the clock's reading now).
+    QString systemZoneText() const;
+
 signals:
     void zoneChanged();
+    void followSystemZoneChanged(bool on);
     void utcTextChanged(const QString& text);
 
 private:
     void run(std::optional<ZoneIndex> zone);
     void tick();
+    void show(const QString& text);
 
     const Clock& clock_;
     std::unique_ptr<Timer> timer_;
     QString timeZoneText_;
     std::optional<ZoneIndex> running_;
+    bool follow_ = false;
     QString utcText_;
 };
 

@@ -141,7 +141,7 @@ void MainWindow::start() {
     loadSettings();
     platform_.enterProgramFolder();
     model_.fillInDefaultSounds();
-    windows_->promptForZone();
+    windows_->promptForZone(firstStart_);
 }
 
 // ---- title ----
@@ -272,11 +272,13 @@ SettingsRecord MainWindow::currentSettings() const {
     r.reminderSound = model_.options().reminderSound();
     r.announcementSound = model_.options().announcementSound();
     r.notify = model_.options().notify();
+    r.followSystemZone = model_.zone().followsSystemZone();
     return r;
 }
 
 void MainWindow::loadSettings() {
     SettingsRecord r = currentSettings();
+    firstStart_ = !settingsStored(platform_.settings);
     readSettings(platform_.settings, r);
     model_.setReminderSoundFile(r.reminderSoundFile);
     model_.setAnnouncementSoundFile(r.announcementSoundFile);
@@ -312,6 +314,7 @@ void MainWindow::loadSettings() {
 
     // The zone dialog lives, hidden between showings, until the program ends.
     windows_->createZoneDialog();
+    model_.zone().setFollowSystemZone(r.followSystemZone);
     model_.zone().restore(r.timeZone);
 }
 

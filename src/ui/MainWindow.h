@@ -87,6 +87,8 @@ private:
     // The colour dialog opens on the colour it reported last.
     OleColor lastPickedColor_ = 0;
     bool ended_ = false;
+    // Nothing was stored when the program started.
+    bool firstStart_ = false;
     bool settingsProblemShown_ = false;
 };
 

@@ -62,8 +62,10 @@ void OtherWindows::openHelp() {
 }
 
 // Notes "None Selected" when the dialog was left without a choice.
-void OtherWindows::promptForZone() {
+void OtherWindows::promptForZone(bool firstStart) {
     if (!model_.zone().timeZoneText().isEmpty())
+        return;
+    if (model_.zone().followsSystemZone() && !firstStart)
         return;
     // The main window may close while the dialog is open (the system ending
     // the session), and its shut-down destroys the dialog.

@@ -31,8 +31,10 @@ public:
     void openAbout();
     void openReadMe();
     void openHelp();
-    // With no zone stored, start-up ends by asking for one.
-    void promptForZone();
+    // With no zone stored, start-up ends by asking for one, unless the UTC
+    // clock follows the system zone; a first start always offers the dialog
+    // (with following the system zone ticked).
+    void promptForZone(bool firstStart);
     void unloadAll();
 
 signals:

@@ -9,12 +9,15 @@
 #include "ui/Pictures.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace lumetick {
 
@@ -39,6 +42,33 @@ public:
     }
 };
 
+// A tick box whose caption wraps onto as many lines as its width needs; a
+// click anywhere on it toggles it, as on a one-line tick box.
+class WrappingCheckBox final : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionButton opt;
+        initStyleOption(&opt);
+        const QString text = opt.text;
+        const QRect textRect = style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, this);
+        opt.text.clear();
+        p.drawControl(QStyle::CE_CheckBox, opt);
+        p.drawItemText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, opt.palette, isEnabled(), text,
+                       QPalette::WindowText);
+        if (hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            focus.rect = textRect;
+            p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+        }
+    }
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 void setForeColor(QWidget* w, OleColor c) {
     QPalette pal = w->palette();
     pal.setColor(QPalette::WindowText, toQColor(c, pal));
@@ -55,10 +85,10 @@ ZoneDialog::ZoneDialog(ClockModel& model, QWidget* parent)
     setWindowIcon(pictureIcon(Picture::Globe));
 
     const double d = screenDpi(parent);
-    // The client area: 3015 x 1680 twips with its top-left corner at 6075,
+    // The client area: 3015 x 2640 twips with its top-left corner at 6075,
     // 3795 twips on the screen. A window whose place was set stays there when
     // it is hidden and shown again.
-    placeTwips(this, 6075, 3795, 3015, 1680, d);
+    placeTwips(this, 6075, 3795, 3015, 2640, d);
     setFixedSize(size());
 
     combo_ = new WholeTextComboBox(this);
@@ -93,12 +123,42 @@ ZoneDialog::ZoneDialog(ClockModel& model, QWidget* parent)
     description_->setFont(sansFont(8.25, true));
     setForeColor(description_, kRed);
 
+    follow_ = new WrappingCheckBox(QStringLiteral("Follow the system time zone (daylight saving automatic)"), this);
+    follow_->setObjectName(QStringLiteral("chkFollowSystemZone"));
+    placeTwips(follow_, 120, 1200, 2775, 420, d);
+    follow_->setFont(sansFont(8.25, false));
+    connect(follow_, &QCheckBox::toggled, &zone_, &ZoneClock::setFollowSystemZone);
+
+    // The system zone's name and its offset now, while the box is ticked.
+    systemZone_ = new QLabel(this);
+    systemZone_->setObjectName(QStringLiteral("lblSystemZone"));
+    placeTwips(systemZone_, 120, 1680, 2775, 420, d);
+    systemZone_->setAlignment(Qt::AlignCenter);
+    systemZone_->setFont(sansFont(8.25, true));
+    setForeColor(systemZone_, kBlue);
+
     ok_ = new QPushButton(QStringLiteral("O&K"), this);
     ok_->setObjectName(QStringLiteral("cmdOK"));
-    placeTwips(ok_, 1080, 1200, 855, 375, d);
+    placeTwips(ok_, 1080, 2160, 855, 375, d);
     connect(ok_, &QPushButton::clicked, this, &ZoneDialog::ok);
 
     connect(&zone_, &ZoneClock::zoneChanged, this, &ZoneDialog::showZone);
+    connect(&zone_, &ZoneClock::followSystemZoneChanged, this, &ZoneDialog::showFollowing);
+    // The offset changes with daylight saving while the dialog is open.
+    connect(&zone_, &ZoneClock::utcTextChanged, this, [this] {
+        if (isVisible())
+            showFollowing();
+    });
+    showFollowing();
+}
+
+void ZoneDialog::showFollowing() {
+    const bool on = zone_.followsSystemZone();
+    follow_->setChecked(on);
+    systemZone_->setText(on ? zone_.systemZoneText() : QString());
+    // Following the system zone needs no zone from the list: no prompt for one.
+    if (on && (note_ == Note::MustSelect || note_ == Note::NoneSelected))
+        setNote(Note::Nothing);
 }
 
 void ZoneDialog::setNote(Note note) {
@@ -118,23 +178,27 @@ void ZoneDialog::showZone() {
         setNote(Note::Description);
 }
 
-void ZoneDialog::noteNoneSelected() { setNote(Note::NoneSelected); }
+void ZoneDialog::noteNoneSelected() {
+    if (!zone_.followsSystemZone())
+        setNote(Note::NoneSelected);
+}
 
 // Whenever the dialog is drawn: prompts for a zone while none was ever
 // chosen and the description line is still empty.
 void ZoneDialog::promptIfNoZone() {
-    if (note_ == Note::Nothing && zone_.timeZoneText().isEmpty())
+    if (note_ == Note::Nothing && zone_.timeZoneText().isEmpty() && !zone_.followsSystemZone())
         setNote(Note::MustSelect);
 }
 
 void ZoneDialog::ok() {
     hide();
-    if (zone_.timeZoneText().isEmpty())
+    if (zone_.timeZoneText().isEmpty() && !zone_.followsSystemZone())
         setNote(Note::MustSelect);
 }
 
 void ZoneDialog::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    showFollowing();
     // The first drawing follows at once; the prompt is there from the start.
     promptIfNoZone();
 }

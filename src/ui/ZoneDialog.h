@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -13,7 +14,9 @@ class ZoneClock;
 class ClockModel;
 
 // The zone selection dialog (`ZoneDialog`): a list of the 29 zones, the
-// current zone's description, and O&K. It shows and sets the model's zone;
+// current zone's description, the tick box that makes the UTC clock follow
+// the system zone (with that zone's name and offset while it is ticked), and
+// O&K. It shows and sets the model's zone;
 // created hidden at start-up, it lives, hidden between showings, until the
 // program ends.
 class ZoneDialog : public QDialog {
@@ -41,11 +44,14 @@ private:
     void promptIfNoZone();
     void showZone();
     void setNote(Note note);
+    void showFollowing();
 
     ZoneClock& zone_;
     QComboBox* combo_ = nullptr;
     QLabel* caption_ = nullptr;
     QLabel* description_ = nullptr;
+    QCheckBox* follow_ = nullptr;
+    QLabel* systemZone_ = nullptr;
     QPushButton* ok_ = nullptr;
     Note note_ = Note::Nothing;
 };

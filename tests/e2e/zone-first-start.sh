@@ -3,8 +3,9 @@
 # The real program's first start with no settings file: the main window
 # appears and the zone dialog opens over it, modally. The dialog's close box
 # (through the window manager) hides it without a choice; the zone picked
-# later from the menu by keyboard drives the minimized title, and closing
-# saves it.
+# later from the menu by keyboard, with following the system zone (offered
+# ticked at a first start) unticked, drives the minimized title, and closing
+# saves both.
 . "$(dirname "$0")/lib.sh"
 BIN=$1
 new_config
@@ -35,10 +36,10 @@ DLG=$(zone_dialog)
 xprop -id "$DLG" WM_TRANSIENT_FOR | grep -q "$(printf '0x%x' "$WID")" ||
     fail "the zone dialog is not transient for the main window: $(xprop -id "$DLG" WM_TRANSIENT_FOR)"
 xprop -id "$DLG" _NET_WM_WINDOW_TYPE | grep -q DIALOG || fail "the zone dialog is not a dialog window"
-# Its client area: 3015 x 1680 twips at 6075, 3795 twips.
+# Its client area: 3015 x 2640 twips at 6075, 3795 twips.
 geometry=$(xwininfo -id "$DLG" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
     /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
-[ "$geometry" = "405 253 201 112" ] || fail "zone dialog client geometry is $geometry, not 405 253 201 112"
+[ "$geometry" = "405 253 201 176" ] || fail "zone dialog client geometry is $geometry, not 405 253 201 176"
 
 # Its close box, through the window manager: hidden, not destroyed.
 close_by_wm "$DLG"
@@ -47,7 +48,8 @@ xwininfo -id "$DLG" >/dev/null 2>&1 || fail "the close box destroyed the zone di
 kill -0 "$APP_PID" || fail "the program ended"
 
 # Settings > Time Zone, from the keyboard: the dialog opens again; Down picks
-# the first entry (+11 hours), and O&K by its access key closes it.
+# the first entry (+11 hours), Tab and Space untick following the system
+# zone, and O&K by its access key closes it.
 xdotool windowactivate --sync "$WID"
 xdotool key --clearmodifiers alt+s
 poll 5 menu_open || fail "Alt+S did not open the Settings menu"
@@ -56,6 +58,7 @@ poll 5 zone_dialog || fail "Settings > Time Zone did not open the zone dialog"
 DLG=$(zone_dialog)
 xdotool windowactivate --sync "$DLG" 2>/dev/null || true
 xdotool key --clearmodifiers Down
+xdotool key --clearmodifiers Tab space
 xdotool key --clearmodifiers alt+k
 poll 5 no_zone_dialog || fail "O&K did not close the zone dialog"
 
@@ -67,5 +70,6 @@ xdotool windowactivate --sync "$WID" 2>/dev/null || xdotool windowmap "$WID"
 close_by_wm "$WID"
 poll 10 app_ended || fail "the program did not end after its window was closed"
 [ "$(ini_value TimeZone)" = "0" ] || fail "TimeZone is '$(ini_value TimeZone)', not 0"
+[ "$(ini_value FollowSystemZone)" = "False" ] || fail "FollowSystemZone is '$(ini_value FollowSystemZone)', not False"
 [ "$(ini_value IDAlarm)" = "default.wav" ] || fail "IDAlarm is '$(ini_value IDAlarm)'"
 echo "ok: first-start dialog, close box hides it, zone chosen from the menu, saved"

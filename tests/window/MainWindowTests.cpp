@@ -111,7 +111,9 @@ TEST(MainWindow, TheTickShowsTheLocalClockAndTheTitleRule) {
 
 TEST(MainWindow, TitleFollowsTheWindowStateAtOnce) {
     Harness h(QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0)));
-    MainWindow& f = h.start(); // no zone: the UTC clock stays empty
+    // A settings file with no zone (and so a fixed one): the UTC clock stays empty.
+    h.store("mnuItemSilent", "True");
+    MainWindow& f = h.start();
     f.setWindowState(Qt::WindowMinimized);
     EXPECT_EQ(f.windowTitle(), QStringLiteral(" Zulu"));
     h.model().setTitleText(QStringLiteral("( 3 ) Lumetick"));

@@ -10,11 +10,13 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +63,12 @@ void openFromMenu(Harness& h, std::function<void(ZoneDialog&)> script) {
 }
 
 QColor textColor(QWidget* w) { return w->palette().color(QPalette::WindowText); }
+
+// A settings file that holds no zone and no FollowSystemZone key (one saved
+// before the UTC clock could follow the system zone): the zone is fixed, and
+// start-up asks for one. (With no file at all, a first start offers to follow
+// the system zone instead; see the tests further down.)
+void storeFileWithoutZone(Harness& h) { h.store("mnuItemSilent", "True"); }
 } // namespace
 
 TEST(ZoneDialog, LooksAsDesigned) {
@@ -75,9 +83,11 @@ TEST(ZoneDialog, LooksAsDesigned) {
     EXPECT_TRUE(d.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(d.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(d.windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(d.geometry(), twipsRect(6075, 3795, 3015, 1680));
+    // Taller than the list, description and O&K alone by the tick box that
+    // follows the system zone and the line that names that zone.
+    EXPECT_EQ(d.geometry(), twipsRect(6075, 3795, 3015, 2640));
     EXPECT_EQ(d.minimumSize(), d.maximumSize());
-    EXPECT_EQ(d.minimumSize(), twipsRect(0, 0, 3015, 1680).size());
+    EXPECT_EQ(d.minimumSize(), twipsRect(0, 0, 3015, 2640).size());
     EXPECT_EQ(d.windowIcon().availableSizes(),
               (QList<QSize>{QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48), QSize(64, 64)}))
         << "16 and 32 pixels, each also drawn at 1.5 and 2 times for scaled screens";
@@ -112,7 +122,18 @@ TEST(ZoneDialog, LooksAsDesigned) {
     EXPECT_EQ(named<QPushButton>(d, "cmdOK")->objectName(), QStringLiteral("cmdOK"));
     EXPECT_EQ(named<QPushButton>(d, "cmdOK")->text(), QStringLiteral("O&K"));
     EXPECT_EQ(QKeySequence::mnemonic(named<QPushButton>(d, "cmdOK")->text()), QKeySequence(Qt::ALT | Qt::Key_K));
-    EXPECT_EQ(named<QPushButton>(d, "cmdOK")->geometry(), twipsRect(1080, 1200, 855, 375));
+    EXPECT_EQ(named<QPushButton>(d, "cmdOK")->geometry(), twipsRect(1080, 2160, 855, 375));
+
+    auto* follow = named<QCheckBox>(d, "chkFollowSystemZone");
+    EXPECT_EQ(follow->text(), QStringLiteral("Follow the system time zone (daylight saving automatic)"));
+    EXPECT_EQ(follow->geometry(), twipsRect(120, 1200, 2775, 420));
+    EXPECT_FALSE(follow->isChecked()) << "a stored zone with no FollowSystemZone key keeps the fixed zone";
+    EXPECT_EQ(named<QLabel>(d, "lblSystemZone")->geometry(), twipsRect(120, 1680, 2775, 420));
+    EXPECT_TRUE(named<QLabel>(d, "lblSystemZone")->text().isEmpty());
+    // The caption wraps within the box: two lines fit its height.
+    const QFontMetrics fm(follow->font());
+    EXPECT_GT(fm.horizontalAdvance(follow->text()), follow->width() - 20) << "needs wrapping at all";
+    EXPECT_LE(2 * fm.lineSpacing(), follow->height());
 
     EXPECT_EQ(h.model().zone().timer().interval(), 500);
 }
@@ -157,6 +178,8 @@ TEST(ZoneDialog, StoredZoneTextsAtStartUp) {
         Harness h(kStart);
         if (c.stored)
             h.store("TimeZone", c.stored);
+        else
+            storeFileWithoutZone(h);
         MainWindow& f = h.start();
         ZoneDialog& d = dialogOf(f);
         EXPECT_EQ(h.windows.modalShown.size(), c.prompts ? 1u : 0u);
@@ -248,6 +271,7 @@ TEST(ZoneDialog, ChoosingAZoneSwitchesTheTimersInOneStep) {
 
 TEST(ZoneDialog, KeysChooseFromTheListButTypingDoesNothing) {
     Harness h(kStart);
+    storeFileWithoutZone(h);
     bool checked = false;
     h.windows.scripts.push_back([&](QWidget* w) {
         auto& d = *static_cast<ZoneDialog*>(w);
@@ -276,6 +300,7 @@ TEST(ZoneDialog, KeysChooseFromTheListButTypingDoesNothing) {
 
 TEST(ZoneDialog, FirstStartPromptsWhileTheMainWindowRuns) {
     Harness h(kStart);
+    storeFileWithoutZone(h);
     bool checked = false;
     h.windows.scripts.push_back([&](QWidget* w) {
         auto& d = *static_cast<ZoneDialog*>(w);
@@ -305,6 +330,7 @@ TEST(ZoneDialog, FirstStartPromptsWhileTheMainWindowRuns) {
 
 TEST(ZoneDialog, FirstStartLeftWithoutAChoice) {
     Harness h(kStart);
+    storeFileWithoutZone(h);
     h.windows.scripts.push_back([](QWidget* w) { QTest::mouseClick(named<QPushButton>(*w, "cmdOK"), Qt::LeftButton); });
     MainWindow& f = h.start();
     ZoneDialog& d = dialogOf(f);
@@ -366,6 +392,7 @@ TEST(ZoneDialog, CloseBoxAndEscapeHideItLikeOK) {
         // With no zone: leaving asks for one.
         {
             Harness h(kStart);
+            storeFileWithoutZone(h);
             MainWindow& f = h.start();
             ASSERT_EQ(named<QLabel>(dialogOf(f), "lblTimeCalc")->text(), kNoneSelected);
             bool hid = false;
@@ -449,4 +476,158 @@ TEST(ZoneDialog, TheOpenListShowsEveryTextWhole) {
         EXPECT_EQ(combo->geometry(), twipsRect(120, 120, 2775, 315));
     });
     (void)f;
+}
+
+// ---- following the system zone ----
+
+namespace {
+QDateTime inZone(const char* id, QDate day, QTime time) {
+    const QTimeZone z(id);
+    EXPECT_TRUE(z.isValid()) << id;
+    return QDateTime(day, time, z);
+}
+QCheckBox* followBox(QWidget& d) { return named<QCheckBox>(d, "chkFollowSystemZone"); }
+} // namespace
+
+// A first start (no settings file at all) in a half-hour zone: the dialog
+// opens with the box ticked and the system zone named, asks for no zone, and
+// the UTC clock and the minimized title show UTC. The choice is saved, and
+// the next start asks nothing.
+TEST(ZoneDialog, FirstStartOffersToFollowTheSystemZone) {
+    Harness h(inZone("Asia/Kolkata", QDate(2026, 12, 12), QTime(10, 15, 0)));
+    ASSERT_FALSE(QFileInfo::exists(h.iniPath()));
+    bool checked = false;
+    h.windows.scripts.push_back([&](QWidget* w) {
+        auto& d = *static_cast<ZoneDialog*>(w);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(followBox(d)->isChecked());
+        EXPECT_EQ(named<QLabel>(d, "lblSystemZone")->text(), QStringLiteral("Asia/Kolkata\nUTC+5:30 (IST)"));
+        EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->text(), QString()) << "no zone is needed";
+        EXPECT_EQ(label(*h.form, "lblUTCTime")->text(), QStringLiteral("4:45"));
+        QTest::mouseClick(named<QPushButton>(d, "cmdOK"), Qt::LeftButton);
+        checked = true;
+    });
+    MainWindow& f = h.start();
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(named<QLabel>(dialogOf(f), "lblTimeCalc")->text(), QString());
+    EXPECT_TRUE(h.model().zone().followsSystemZone());
+    f.setWindowState(Qt::WindowMinimized);
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("4:45 Zulu"));
+    h.runFor(60 * 1000);
+    EXPECT_EQ(label(f, "lblLocalTime")->text(), QStringLiteral("10:16:00"));
+    EXPECT_EQ(label(f, "lblUTCTime")->text(), QStringLiteral("4:46"));
+    h.runFor(500); // the title takes the new text at the next main tick
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("4:46 Zulu"));
+
+    f.close();
+    EXPECT_EQ(h.stored("FollowSystemZone"), QStringLiteral("True"));
+    EXPECT_EQ(h.stored("TimeZone"), QString());
+    h.restartProgram();
+    MainWindow& g = h.start();
+    EXPECT_EQ(h.windows.modalShown.size(), 1u) << "following the system zone, the next start asks for no zone";
+    EXPECT_EQ(label(g, "lblUTCTime")->text(), QStringLiteral("4:46"));
+}
+
+// The box ticked and unticked in the dialog: the UTC clock switches between
+// the fixed zone and the system's UTC at once, the chosen zone is kept, and
+// each state is saved.
+TEST(ZoneDialog, TheBoxSwitchesBetweenTheFixedZoneAndTheSystemZone) {
+    // Berlin in summer: local 12:00 is 10:00 UTC. The stored zone 14 (one
+    // hour ahead, the operator's winter choice) says 11:00.
+    Harness h(inZone("Europe/Berlin", QDate(2026, 7, 1), QTime(12, 0, 0)));
+    MainWindow& f = h.startWithZone(14);
+    EXPECT_EQ(h.windows.modalShown.size(), 0u);
+    EXPECT_FALSE(followBox(dialogOf(f))->isChecked());
+    h.runFor(500);
+    EXPECT_EQ(label(f, "lblUTCTime")->text(), QStringLiteral("11:00"));
+
+    openFromMenu(h, [&](ZoneDialog& d) {
+        QTest::mouseClick(followBox(d), Qt::LeftButton);
+        EXPECT_TRUE(followBox(d)->isChecked());
+        EXPECT_EQ(label(f, "lblUTCTime")->text(), QStringLiteral("10:00"));
+        EXPECT_EQ(named<QLabel>(d, "lblSystemZone")->text(), QStringLiteral("Europe/Berlin\nUTC+2:00 (CEST)"));
+        EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->text(), description(14)) << "the chosen zone stays shown";
+        QTest::mouseClick(named<QPushButton>(d, "cmdOK"), Qt::LeftButton);
+    });
+    f.setWindowState(Qt::WindowMinimized);
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("10:00 Zulu"));
+    f.close();
+    EXPECT_EQ(h.stored("FollowSystemZone"), QStringLiteral("True"));
+    EXPECT_EQ(h.stored("TimeZone"), QStringLiteral("14"));
+
+    h.restartProgram();
+    MainWindow& g = h.start();
+    EXPECT_TRUE(followBox(dialogOf(g))->isChecked());
+    EXPECT_EQ(label(g, "lblUTCTime")->text(), QStringLiteral("10:00"));
+    openFromMenu(h, [&](ZoneDialog& d) {
+        followBox(d)->setFocus();
+        QTest::keyClick(followBox(d), Qt::Key_Space);
+        EXPECT_FALSE(followBox(d)->isChecked());
+        EXPECT_EQ(label(g, "lblUTCTime")->text(), QStringLiteral("11:00"));
+        EXPECT_EQ(named<QLabel>(d, "lblSystemZone")->text(), QString());
+        QTest::mouseClick(named<QPushButton>(d, "cmdOK"), Qt::LeftButton);
+    });
+    g.close();
+    EXPECT_EQ(h.stored("FollowSystemZone"), QStringLiteral("False"));
+    EXPECT_EQ(h.stored("TimeZone"), QStringLiteral("14"));
+}
+
+// Unticked with no zone chosen: the UTC clock empties and the dialog asks
+// for a zone, as before any zone was chosen.
+TEST(ZoneDialog, UntickingWithNoZoneAsksForOne) {
+    Harness h(kStart);
+    h.store("FollowSystemZone", "True");
+    MainWindow& f = h.start();
+    EXPECT_EQ(h.windows.modalShown.size(), 0u);
+    EXPECT_EQ(label(f, "lblUTCTime")->text(), QStringLiteral("10:00"));
+    openFromMenu(h, [&](ZoneDialog& d) {
+        QTest::mouseClick(followBox(d), Qt::LeftButton);
+        EXPECT_EQ(label(f, "lblUTCTime")->text(), QString());
+        QTest::mouseClick(named<QPushButton>(d, "cmdOK"), Qt::LeftButton);
+    });
+    EXPECT_EQ(named<QLabel>(dialogOf(f), "lblTimeCalc")->text(), kMustSelect);
+    EXPECT_TRUE(runningZoneTimers(h.model().zone()).isEmpty());
+    EXPECT_FALSE(h.model().zone().timer().isEnabled());
+}
+
+// The stored FollowSystemZone text: "True"/"False" in any case or a number;
+// anything else, and a missing key in a file that exists, is the fixed zone.
+TEST(ZoneDialog, StoredFollowSystemZoneTexts) {
+    struct Case {
+        const char* stored;
+        bool follows;
+    } cases[] = {{"True", true}, {"true", true}, {"-1", true}, {"False", false},
+                 {"0", false},   {"junk", false}, {"", false},   {nullptr, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "no key");
+        Harness h(kStart);
+        h.store("TimeZone", "23");
+        if (c.stored)
+            h.store("FollowSystemZone", c.stored);
+        MainWindow& f = h.start();
+        EXPECT_EQ(h.model().zone().followsSystemZone(), c.follows);
+        EXPECT_EQ(followBox(dialogOf(f))->isChecked(), c.follows);
+        h.runFor(500);
+        // Zone 23 is 9.5 hours ahead of UTC.
+        EXPECT_EQ(label(f, "lblUTCTime")->text(), c.follows ? QStringLiteral("10:00") : QStringLiteral("0:30"));
+        f.close();
+        EXPECT_EQ(h.stored("FollowSystemZone"), c.follows ? QStringLiteral("True") : QStringLiteral("False"));
+    }
+}
+
+// Across the spring change in Berlin, on the running program: the local
+// clock jumps an hour, the UTC clock and the minimized title do not.
+TEST(ZoneDialog, FollowingTheSystemZoneAcrossTheSpringChange) {
+    Harness h(inZone("Europe/Berlin", QDate(2026, 3, 29), QTime(1, 59, 0)));
+    h.store("FollowSystemZone", "True");
+    h.store("TimeZone", "14");
+    MainWindow& f = h.start();
+    f.setWindowState(Qt::WindowMinimized);
+    h.runFor(500);
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("0:59 Zulu"));
+    h.runFor(60 * 1000);
+    EXPECT_EQ(label(f, "lblLocalTime")->text(), QStringLiteral("03:00:00"));
+    EXPECT_EQ(label(f, "lblUTCTime")->text(), QStringLiteral("1:00"));
+    h.runFor(500);
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("1:00 Zulu"));
 }
