@@ -6,8 +6,9 @@
 namespace lumetick {
 
 // The ticks of the Options menu: flash the window at an alarm, sound the
-// station ID reminder, sound the hourly announcement. All on at a first
-// start. Setting an option changes only the option; the commands that also
+// station ID reminder, sound the hourly announcement (all three on at a
+// first start); keep the main window above others and show an icon in the
+// desktop's system tray (both off). Setting an option changes only the option; the commands that also
 // switch a timer live with the timer's owner.
 class Options : public QObject {
     Q_OBJECT
@@ -17,10 +18,14 @@ public:
     bool silentAlarm() const { return silentAlarm_; }
     bool reminderSound() const { return reminderSound_; }
     bool announcementSound() const { return announcementSound_; }
+    bool alwaysOnTop() const { return alwaysOnTop_; }
+    bool trayIcon() const { return trayIcon_; }
 
     void setSilentAlarm(bool on);
     void setReminderSound(bool on);
     void setAnnouncementSound(bool on);
+    void setAlwaysOnTop(bool on);
+    void setTrayIcon(bool on);
     void resetToDefaults();
 
 signals:
@@ -32,6 +37,8 @@ private:
     bool silentAlarm_ = true;
     bool reminderSound_ = true;
     bool announcementSound_ = true;
+    bool alwaysOnTop_ = false;
+    bool trayIcon_ = false;
 };
 
 } // namespace lumetick

@@ -47,6 +47,8 @@ void readSettings(SettingsStore& st, SettingsRecord& r) {
     readTick(st, "mnuItemSilent", r.silentAlarm);
     readTick(st, "mnuItemID", r.reminderSound);
     readTick(st, "mnuItemWWV", r.announcementSound);
+    readTick(st, "mnuItemOnTop", r.alwaysOnTop);
+    readTick(st, "mnuItemTray", r.trayIcon);
 }
 
 bool writeAlarmFiles(SettingsStore& st, const SettingsRecord& r) {
@@ -67,7 +69,9 @@ bool writeMainSettings(SettingsStore& st, const SettingsRecord& r) {
                              {QStringLiteral("TimeZone"), r.timeZone},
                              {QStringLiteral("mnuItemSilent"), tickText(r.silentAlarm)},
                              {QStringLiteral("mnuItemID"), tickText(r.reminderSound)},
-                             {QStringLiteral("mnuItemWWV"), tickText(r.announcementSound)}});
+                             {QStringLiteral("mnuItemWWV"), tickText(r.announcementSound)},
+                             {QStringLiteral("mnuItemOnTop"), tickText(r.alwaysOnTop)},
+                             {QStringLiteral("mnuItemTray"), tickText(r.trayIcon)}});
 }
 
 } // namespace lumetick

@@ -12,7 +12,7 @@ namespace lumetick {
 
 class SettingsStore;
 
-// The thirteen stored settings, as the program holds them between its save
+// The stored settings, as the program holds them between its save
 // points. Paths and the zone are kept as their raw text, so a stored text the
 // program never changed is written back exactly as it was read.
 struct SettingsRecord {
@@ -30,6 +30,8 @@ struct SettingsRecord {
     bool silentAlarm = true;       // mnuItemSilent
     bool reminderSound = true;     // mnuItemID
     bool announcementSound = true; // mnuItemWWV
+    bool alwaysOnTop = false;      // mnuItemOnTop
+    bool trayIcon = false;         // mnuItemTray
 };
 
 // Reads the stored settings over `r`: a key that is missing, or whose text
@@ -38,7 +40,7 @@ struct SettingsRecord {
 // not stored reads as nothing.
 void readSettings(SettingsStore& store, SettingsRecord& r);
 // One save point's writes: the two alarm files; the position, the five
-// colours, the zone and the three options. False when they could not be saved.
+// colours, the zone and the options. False when they could not be saved.
 bool writeAlarmFiles(SettingsStore& store, const SettingsRecord& r);
 bool writeMainSettings(SettingsStore& store, const SettingsRecord& r);
 

@@ -23,6 +23,8 @@ struct MainMenus {
     QAction* silent = nullptr;
     QAction* reminderSound = nullptr;
     QAction* announcementSound = nullptr;
+    QAction* onTop = nullptr;
+    QAction* trayIcon = nullptr;
     QAction* backColor = nullptr;
     QAction* backPicture = nullptr;
     QAction* localTimeColor = nullptr;

@@ -13,6 +13,8 @@
 #include "ui/PictureFile.h"
 #include "ui/Pictures.h"
 #include "ui/SilentFlash.h"
+#include "ui/StayOnTop.h"
+#include "ui/TrayIcon.h"
 #include "ui/WindowSystem.h"
 
 #include <QAction>
@@ -48,6 +50,7 @@ MainWindow::MainWindow(Platform& platform, ClockModel& model, QWidget* parent)
     menus_ = MainMenus::create(*this);
     flash_ = new SilentFlash(*this);
     windows_ = new OtherWindows(model, platform, *this);
+    tray_ = new TrayIcon(model, platform.windows, *this);
     connectMenus();
     connectModel();
     model_.startClock();
@@ -73,6 +76,10 @@ void MainWindow::connectMenus() {
     connect(menus_.reminderSound, &QAction::toggled, &options, &Options::setReminderSound);
     connect(menus_.announcementSound, &QAction::toggled, &options, &Options::setAnnouncementSound);
     connect(menus_.announcementSound, &QAction::triggered, &model_.announcement(), &Announcement::setSoundTimerEnabled);
+    connect(menus_.onTop, &QAction::toggled, &options, &Options::setAlwaysOnTop);
+    connect(menus_.trayIcon, &QAction::toggled, &options, &Options::setTrayIcon);
+    connect(tray_, &TrayIcon::alarmOptionsRequested, windows_, &OtherWindows::openAlarmOptions);
+    connect(tray_, &TrayIcon::exitRequested, this, &MainWindow::exitProgram);
     connect(menus_.backColor, &QAction::triggered, this, [this] { pickColor(Appearance::Part::Background); });
     connect(menus_.localTimeColor, &QAction::triggered, this, [this] { pickColor(Appearance::Part::LocalTime); });
     connect(menus_.localLabelColor, &QAction::triggered, this, [this] { pickColor(Appearance::Part::LocalLabel); });
@@ -111,6 +118,9 @@ void MainWindow::showOptions() {
     menus_.silent->setChecked(model_.options().silentAlarm());
     menus_.reminderSound->setChecked(model_.options().reminderSound());
     menus_.announcementSound->setChecked(model_.options().announcementSound());
+    menus_.onTop->setChecked(model_.options().alwaysOnTop());
+    menus_.trayIcon->setChecked(model_.options().trayIcon());
+    setStaysOnTop(*this, model_.options().alwaysOnTop());
 }
 
 // ---- start-up ----
@@ -260,6 +270,8 @@ SettingsRecord MainWindow::currentSettings() const {
     r.silentAlarm = model_.options().silentAlarm();
     r.reminderSound = model_.options().reminderSound();
     r.announcementSound = model_.options().announcementSound();
+    r.alwaysOnTop = model_.options().alwaysOnTop();
+    r.trayIcon = model_.options().trayIcon();
     return r;
 }
 
@@ -296,6 +308,8 @@ void MainWindow::loadSettings() {
     model_.options().setSilentAlarm(r.silentAlarm);
     model_.options().setReminderSound(r.reminderSound);
     model_.options().setAnnouncementSound(r.announcementSound);
+    model_.options().setAlwaysOnTop(r.alwaysOnTop);
+    model_.options().setTrayIcon(r.trayIcon);
 
     // The zone dialog lives, hidden between showings, until the program ends.
     windows_->createZoneDialog();
