@@ -2,27 +2,27 @@
 #include "ui/StayOnTop.h"
 
 #include <QWidget>
+#include <QWindow>
 
 namespace lumetick {
 
-// A change of a window's flags hides it (Qt gives the window system the new
-// flags as it would a new window's); it is shown again as it was. The
-// window system keeps the flag across later changes of state (minimized,
-// maximized, normal) and of size. A window that had the focus gets it back,
-// so its keys go on working.
+// QWidget::setWindowFlags would hide the window and make its native window
+// anew: a new window for the window manager (it flickers, may be placed
+// elsewhere) and a new QWindow, so that whatever watches the old one (the
+// silent flash's watch on the window manager's answers) would be left
+// watching nothing. The flag goes to the existing native window instead,
+// which passes it to the window manager at once while the window is shown,
+// and the widget records it without a word to the window system. The
+// window manager keeps it across later changes of state (minimized,
+// maximized, normal) and of size.
 void setStaysOnTop(QWidget& window, bool on) {
-    if (window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on)
+    Qt::WindowFlags flags = window.windowFlags();
+    if (flags.testFlag(Qt::WindowStaysOnTopHint) == on)
         return;
-    const bool shown = window.isVisible();
-    const bool active = window.isActiveWindow();
-    const Qt::WindowStates state = window.windowState() & ~Qt::WindowActive;
-    window.setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    window.setWindowState(state);
-    if (!shown)
-        return;
-    window.show();
-    if (active)
-        window.activateWindow();
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    window.overrideWindowFlags(flags);
+    if (QWindow* w = window.windowHandle())
+        w->setFlags(flags);
 }
 
 } // namespace lumetick

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,13 @@ using namespace lumetick;
 using namespace lumetick::test;
 
 namespace {
-bool onTop(const QWidget& w) { return w.windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+// As the widget and as the window system's window have it.
+bool onTop(const QWidget& w) {
+    const bool widget = w.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    const bool native = w.windowHandle() && w.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(widget, native) << "the widget and its window disagree";
+    return widget && native;
+}
 
 QSystemTrayIcon* trayIconOf(MainWindow& f) { return f.findChild<QSystemTrayIcon*>(QStringLiteral("trayIcon")); }
 
@@ -95,15 +102,31 @@ TEST(TrayAndOnTop, AlwaysOnTopHoldsThroughTheCompactViewAndTheFlash) {
     QApplication::setActiveWindow(&f);
     EXPECT_FALSE(onTop(f)) << "off by default";
     const QRect before = f.frameGeometry();
+    const QWindow* native = f.windowHandle();
+    const WId id = f.winId();
+    int hides = 0;
+    struct Counter : QObject {
+        QEvent::Type type;
+        int& n;
+        Counter(QEvent::Type t, int& c) : type(t), n(c) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == type)
+                ++n;
+            return false;
+        }
+    } hideCounter(QEvent::Hide, hides);
+    f.installEventFilter(&hideCounter);
     action(f, "mnuItemOnTop")->trigger();
+    f.removeEventFilter(&hideCounter);
     EXPECT_TRUE(onTop(f));
-    EXPECT_TRUE(f.isVisible()) << "shown again after the change of flags";
+    EXPECT_EQ(hides, 0) << "the window stays on the screen";
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.windowHandle(), native) << "the same window: what watches it goes on watching";
+    EXPECT_EQ(f.winId(), id);
     EXPECT_EQ(f.frameGeometry(), before) << "where it stood, at its size";
     EXPECT_EQ(f.windowState() & ~Qt::WindowActive, Qt::WindowNoState);
+    EXPECT_TRUE(f.isActiveWindow()) << "the keys still go to it";
 
-    // The window system gives the focus back to the shown window (offscreen,
-    // the test does).
-    QApplication::setActiveWindow(&f);
     QTest::keyClick(&f, Qt::Key_F7);
     EXPECT_EQ(f.outerGeometry().height(), 800);
     EXPECT_TRUE(onTop(f)) << "compact view";
@@ -112,15 +135,7 @@ TEST(TrayAndOnTop, AlwaysOnTopHoldsThroughTheCompactViewAndTheFlash) {
     EXPECT_TRUE(onTop(f)) << "full view again";
 
     int states = 0;
-    struct Counter : QObject {
-        int& n;
-        explicit Counter(int& c) : n(c) {}
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::WindowStateChange)
-                ++n;
-            return false;
-        }
-    } counter(states);
+    Counter counter(QEvent::WindowStateChange, states);
     f.installEventFilter(&counter);
     h.runUntil(QTime(10, 17, 1));
     f.removeEventFilter(&counter);
