@@ -109,7 +109,7 @@ void TrayIcon::refreshMenu() {
         return;
     const bool running = model_.reminder().isRunning();
     startStop_->setText(running ? QStringLiteral("&Stop QSO") : QStringLiteral("&Start QSO"));
-    showHide_->setText(windowOnScreen() ? QStringLiteral("&Hide Window") : QStringLiteral("&Show Window"));
+    showHide_->setText(windowOnScreen() ? QStringLiteral("Hide &Window") : QStringLiteral("Show &Window"));
     const bool modalOpen = QApplication::activeModalWidget() != nullptr;
     alarmOptions_->setEnabled(!modalOpen);
     exit_->setEnabled(!modalOpen);

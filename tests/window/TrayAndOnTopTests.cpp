@@ -190,7 +190,7 @@ TEST(TrayAndOnTop, TheTooltipFollowsTheCountdownAndTheUtcClock) {
     EXPECT_EQ(icon->toolTip(), utc + QStringLiteral(" Zulu"));
 
     QMenu* m = openedTrayMenu(f);
-    EXPECT_EQ(menuTexts(m), (QStringList{"&Start QSO", "&Hide Window", "&Alarm Settings", "-", "&Exit"}));
+    EXPECT_EQ(menuTexts(m), (QStringList{"&Start QSO", "Hide &Window", "&Alarm Settings", "-", "&Exit"}));
     action(f, "mnuTrayStartStop")->trigger();
     EXPECT_TRUE(h.model().reminder().isRunning());
     EXPECT_TRUE(action(f, "mnuItemStartStop")->isChecked()) << "the main menu follows the model";
@@ -227,7 +227,7 @@ TEST(TrayAndOnTop, ClickAndMenuShowAndHideTheWindow) {
 
     emit icon->activated(QSystemTrayIcon::Trigger);
     EXPECT_FALSE(f.isVisible()) << "a click hides it";
-    EXPECT_EQ(openedTrayMenu(f)->actions().at(1)->text(), QStringLiteral("&Show Window"));
+    EXPECT_EQ(openedTrayMenu(f)->actions().at(1)->text(), QStringLiteral("Show &Window"));
     emit icon->activated(QSystemTrayIcon::Context);
     emit icon->activated(QSystemTrayIcon::MiddleClick);
     EXPECT_FALSE(f.isVisible()) << "only the click shows or hides";
@@ -238,11 +238,11 @@ TEST(TrayAndOnTop, ClickAndMenuShowAndHideTheWindow) {
     EXPECT_FALSE(f.isVisible());
     action(f, "mnuTrayShowHide")->trigger();
     EXPECT_TRUE(f.isVisible());
-    EXPECT_EQ(openedTrayMenu(f)->actions().at(1)->text(), QStringLiteral("&Hide Window"));
+    EXPECT_EQ(openedTrayMenu(f)->actions().at(1)->text(), QStringLiteral("Hide &Window"));
 
     // A minimized window is brought back, not hidden.
     f.setWindowState(Qt::WindowMinimized);
-    EXPECT_EQ(openedTrayMenu(f)->actions().at(1)->text(), QStringLiteral("&Show Window"));
+    EXPECT_EQ(openedTrayMenu(f)->actions().at(1)->text(), QStringLiteral("Show &Window"));
     emit icon->activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(f.isVisible());
     EXPECT_FALSE(f.windowState() & Qt::WindowMinimized);
