@@ -53,6 +53,8 @@ void readSettings(SettingsStore& st, SettingsRecord& r) {
     if (!settingsStored(st))
         r.followSystemZone = true;
     readTick(st, "FollowSystemZone", r.followSystemZone);
+    readTick(st, "mnuItemOnTop", r.alwaysOnTop);
+    readTick(st, "mnuItemTray", r.trayIcon);
 }
 
 bool writeAlarmFiles(SettingsStore& st, const SettingsRecord& r) {
@@ -76,6 +78,8 @@ bool writeMainSettings(SettingsStore& st, const SettingsRecord& r) {
                              {QStringLiteral("mnuItemWWV"), tickText(r.announcementSound)},
                              {QStringLiteral("mnuItemNotify"), tickText(r.notify)},
                              {QStringLiteral("FollowSystemZone"), tickText(r.followSystemZone)}});
+                             {QStringLiteral("mnuItemOnTop"), tickText(r.alwaysOnTop)},
+                             {QStringLiteral("mnuItemTray"), tickText(r.trayIcon)}});
 }
 
 } // namespace lumetick

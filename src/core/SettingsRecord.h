@@ -12,7 +12,7 @@ namespace lumetick {
 
 class SettingsStore;
 
-// The stored settings (the thirteen of old and the notification tick), as the program holds them between its save
+// The stored settings (the thirteen of old and the new options), as the program holds them between its save
 // points. Paths and the zone are kept as their raw text, so a stored text the
 // program never changed is written back exactly as it was read.
 struct SettingsRecord {
@@ -34,6 +34,8 @@ struct SettingsRecord {
     // FollowSystemZone. A store that holds nothing at all (a first start)
     // offers it on; a stored file without the key keeps the fixed zone.
     bool followSystemZone = false;
+    bool alwaysOnTop = false;      // mnuItemOnTop
+    bool trayIcon = false;         // mnuItemTray
 };
 
 // Reads the stored settings over `r`: a key that is missing, or whose text

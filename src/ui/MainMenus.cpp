@@ -59,6 +59,8 @@ MainMenus MainMenus::create(QMainWindow& window) {
     m.reminderSound = tick(item(m.options, "mnuItemID", "Sound I&D Reminder", Qt::Key_F3), true);
     m.announcementSound = tick(item(m.options, "mnuItemWWV", "Sound &WWV Announcement", Qt::Key_F4), true);
     m.notify = tick(item(m.options, "mnuItemNotify", "Desktop &Notifications"), true);
+    m.onTop = tick(item(m.options, "mnuItemOnTop", "Always on &Top"), false);
+    m.trayIcon = tick(item(m.options, "mnuItemTray", "Show &Tray Icon"), false);
     separator(m.options, "Seperator4");
     QMenu* colors = submenu(m.options, "mnuColorsItem", "&Colors");
     QMenu* background = submenu(colors, "mnuBackground", "Backgroun&d");

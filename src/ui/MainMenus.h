@@ -24,6 +24,8 @@ struct MainMenus {
     QAction* reminderSound = nullptr;
     QAction* announcementSound = nullptr;
     QAction* notify = nullptr;
+    QAction* onTop = nullptr;
+    QAction* trayIcon = nullptr;
     QAction* backColor = nullptr;
     QAction* backPicture = nullptr;
     QAction* localTimeColor = nullptr;

@@ -15,6 +15,8 @@
 #include "ui/PictureFile.h"
 #include "ui/Pictures.h"
 #include "ui/SilentFlash.h"
+#include "ui/StayOnTop.h"
+#include "ui/TrayIcon.h"
 #include "ui/WindowSystem.h"
 
 #include <QAction>
@@ -51,6 +53,7 @@ MainWindow::MainWindow(Platform& platform, ClockModel& model, QWidget* parent)
     flash_ = new SilentFlash(*this);
     windows_ = new OtherWindows(model, platform, *this);
     new AlarmNotifier(model, *this);
+    tray_ = new TrayIcon(model, platform.windows, *this);
     connectMenus();
     connectModel();
     model_.startClock();
@@ -83,6 +86,10 @@ void MainWindow::connectMenus() {
     connect(menus_.announcementSound, &QAction::toggled, &options, &Options::setAnnouncementSound);
     connect(menus_.notify, &QAction::toggled, &options, &Options::setNotify);
     connect(menus_.announcementSound, &QAction::triggered, &model_.announcement(), &Announcement::setSoundTimerEnabled);
+    connect(menus_.onTop, &QAction::toggled, &options, &Options::setAlwaysOnTop);
+    connect(menus_.trayIcon, &QAction::toggled, &options, &Options::setTrayIcon);
+    connect(tray_, &TrayIcon::alarmOptionsRequested, windows_, &OtherWindows::openAlarmOptions);
+    connect(tray_, &TrayIcon::exitRequested, this, &MainWindow::exitProgram);
     connect(menus_.backColor, &QAction::triggered, this, [this] { pickColor(Appearance::Part::Background); });
     connect(menus_.localTimeColor, &QAction::triggered, this, [this] { pickColor(Appearance::Part::LocalTime); });
     connect(menus_.localLabelColor, &QAction::triggered, this, [this] { pickColor(Appearance::Part::LocalLabel); });
@@ -122,6 +129,9 @@ void MainWindow::showOptions() {
     menus_.reminderSound->setChecked(model_.options().reminderSound());
     menus_.announcementSound->setChecked(model_.options().announcementSound());
     menus_.notify->setChecked(model_.options().notify());
+    menus_.onTop->setChecked(model_.options().alwaysOnTop());
+    menus_.trayIcon->setChecked(model_.options().trayIcon());
+    setStaysOnTop(*this, model_.options().alwaysOnTop());
 }
 
 // ---- start-up ----
@@ -273,6 +283,8 @@ SettingsRecord MainWindow::currentSettings() const {
     r.announcementSound = model_.options().announcementSound();
     r.notify = model_.options().notify();
     r.followSystemZone = model_.zone().followsSystemZone();
+    r.alwaysOnTop = model_.options().alwaysOnTop();
+    r.trayIcon = model_.options().trayIcon();
     return r;
 }
 
@@ -311,6 +323,8 @@ void MainWindow::loadSettings() {
     model_.options().setReminderSound(r.reminderSound);
     model_.options().setAnnouncementSound(r.announcementSound);
     model_.options().setNotify(r.notify);
+    model_.options().setAlwaysOnTop(r.alwaysOnTop);
+    model_.options().setTrayIcon(r.trayIcon);
 
     // The zone dialog lives, hidden between showings, until the program ends.
     windows_->createZoneDialog();

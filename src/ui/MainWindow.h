@@ -16,6 +16,7 @@ class ClockModel;
 class ClockPanel;
 class OtherWindows;
 class SilentFlash;
+class TrayIcon;
 struct SettingsRecord;
 
 // The main window (`MainWindow`): the UTC and local clocks side by side, the
@@ -84,6 +85,7 @@ private:
     WindowGeometry geometry_;
     SilentFlash* flash_ = nullptr;
     OtherWindows* windows_ = nullptr;
+    TrayIcon* tray_ = nullptr;
     // The colour dialog opens on the colour it reported last.
     OleColor lastPickedColor_ = 0;
     bool ended_ = false;

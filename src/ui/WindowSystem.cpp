@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QPointer>
+#include <QSystemTrayIcon>
 #include <QWidget>
 
 namespace lumetick {
@@ -24,5 +25,7 @@ void QtWindowSystem::showModal(QWidget* w) {
 }
 
 void QtWindowSystem::endProgram() { QCoreApplication::exit(0); }
+
+bool QtWindowSystem::hasSystemTray() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
 } // namespace lumetick

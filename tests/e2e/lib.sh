@@ -58,9 +58,21 @@ start_app() {
 
 main_window() {
     # The title changes (countdown, " Zulu"), so find the window by its class.
+    # The tray icon's window has the class too, and is marked as one the
+    # window manager leaves alone.
     for w in $(xdotool search --onlyvisible --classname '^lumetick$' 2>/dev/null); do
         if xprop -id "$w" WM_CLASS 2>/dev/null | grep -q lumetick && \
-           xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q NORMAL; then
+           xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep NORMAL | grep -qv OVERRIDE; then
+            echo "$w"; return 0
+        fi
+    done
+    return 1
+}
+
+# The tray icon's window: the program's class, embedded in a tray.
+tray_icon_window() {
+    for w in $(xdotool search --onlyvisible --classname '^lumetick$' 2>/dev/null); do
+        if xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q OVERRIDE; then
             echo "$w"; return 0
         fi
     done

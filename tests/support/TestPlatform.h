@@ -197,9 +197,12 @@ public:
         real_.showModal(w);
     }
     void endProgram() override { ++endCount; }
+    bool hasSystemTray() const override { return systemTray; }
     std::deque<Script> scripts;
     std::vector<QString> modalShown;
     int endCount = 0;
+    // Whether the desktop has a system tray; none by default, as offscreen.
+    bool systemTray = false;
 
 private:
     QtWindowSystem real_;
