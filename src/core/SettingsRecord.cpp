@@ -77,7 +77,7 @@ bool writeMainSettings(SettingsStore& st, const SettingsRecord& r) {
                              {QStringLiteral("mnuItemID"), tickText(r.reminderSound)},
                              {QStringLiteral("mnuItemWWV"), tickText(r.announcementSound)},
                              {QStringLiteral("mnuItemNotify"), tickText(r.notify)},
-                             {QStringLiteral("FollowSystemZone"), tickText(r.followSystemZone)}});
+                             {QStringLiteral("FollowSystemZone"), tickText(r.followSystemZone)},
                              {QStringLiteral("mnuItemOnTop"), tickText(r.alwaysOnTop)},
                              {QStringLiteral("mnuItemTray"), tickText(r.trayIcon)}});
 }
