@@ -1,0 +1,66 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The desktop notification from the real program: a private session bus
+# with a stand-in of the notification service that records each call. At
+# hh:16:59, with the announcement's sound off and the silent alarm on, the
+# service hears "Time-signal announcement" from "Lumetick"; with the option
+# off it hears nothing.
+. "$(dirname "$0")/lib.sh"
+BIN=$1
+STANDIN=$2
+command -v dbus-daemon >/dev/null || { echo "SKIPPED: dbus-daemon is not installed"; exit 0; }
+BUSDIR=$(mktemp -d)
+
+cat >"$BUSDIR/session.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$BUSDIR/bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+dbus-daemon --config-file="$BUSDIR/session.conf" --nofork --nopidfile >"$BUSDIR/bus.log" 2>&1 &
+BUS_PID=$!
+DBUS_SESSION_BUS_ADDRESS="unix:path=$BUSDIR/bus"
+export DBUS_SESSION_BUS_ADDRESS
+bus_up() { [ -S "$BUSDIR/bus" ]; }
+poll 10 bus_up || fail "the private bus did not start: $(cat "$BUSDIR/bus.log")"
+
+RECORD=$BUSDIR/calls
+: >"$RECORD"
+"$STANDIN" "$RECORD" >"$BUSDIR/standin.out" 2>&1 &
+STANDIN_PID=$!
+ready() { grep -q ready "$BUSDIR/standin.out"; }
+poll 10 ready || fail "the notification stand-in did not start: $(cat "$BUSDIR/standin.out")"
+cleanup_bus() {
+    kill "$STANDIN_PID" "$BUS_PID" 2>/dev/null
+    rm -rf "$BUSDIR"
+}
+trap cleanup_bus EXIT
+
+run_case() { # $1: value of mnuItemNotify
+    new_config
+    trap 'cleanup; cleanup_bus' EXIT
+    : >"$RECORD"
+    printf '[Options]\nTimeZone=13\nmnuItemWWV=False\nmnuItemSilent=True\nmnuItemNotify=%s\n' "$1" >"$INI"
+    FAKE_TIME='2026-12-12 10:16:56' start_app "$BIN"
+    notified() { grep -q 'Time-signal announcement' "$RECORD"; }
+    if [ "$1" = True ]; then
+        poll 10 notified || fail "no notification by 10:17: [$(cat "$RECORD")] $(cat "$E2E_TMP/app.log")"
+        grep -q '"Lumetick"' "$RECORD" || fail "the notification does not name the program: $(cat "$RECORD")"
+    else
+        sleep 6
+        [ ! -s "$RECORD" ] || fail "a notification came with the option off: $(cat "$RECORD")"
+    fi
+    kill "$APP_PID"
+    wait "$APP_PID" 2>/dev/null
+}
+run_case True
+run_case False
+echo "PASS"
