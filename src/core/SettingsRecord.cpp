@@ -11,23 +11,24 @@ namespace {
 const QString kApp = QStringLiteral("Lumetick");
 const QString kSection = QStringLiteral("Options");
 
-QString read(SettingsStore& st, const char* key, const QString& def) {
-    return st.readSetting(kApp, kSection, QString::fromLatin1(key), def);
-}
+// The stored values, read once for all the keys.
+using Stored = QMap<QString, QString>;
 
-std::optional<double> readPosition(SettingsStore& st, const char* key) {
+QString read(const Stored& st, const char* key, const QString& def) { return st.value(QString::fromLatin1(key), def); }
+
+std::optional<double> readPosition(const Stored& st, const char* key) {
     const QString text = read(st, key, QString());
     if (text.isNull())
         return std::nullopt;
     return numericValue(text);
 }
 
-void readColor(SettingsStore& st, const char* key, OleColor& c) {
+void readColor(const Stored& st, const char* key, OleColor& c) {
     if (const auto stored = colorOfText(read(st, key, colorText(c))))
         c = *stored;
 }
 
-void readTick(SettingsStore& st, const char* key, bool& on) {
+void readTick(const Stored& st, const char* key, bool& on) {
     if (const auto stored = booleanOfText(read(st, key, tickText(on))))
         on = *stored;
 }
@@ -35,7 +36,8 @@ void readTick(SettingsStore& st, const char* key, bool& on) {
 
 bool settingsStored(SettingsStore& st) { return st.holdsSettings(kApp); }
 
-void readSettings(SettingsStore& st, SettingsRecord& r) {
+void readSettings(SettingsStore& store, SettingsRecord& r) {
+    const Stored st = store.readSettings(kApp, kSection);
     r.reminderSoundFile = read(st, "IDAlarm", r.reminderSoundFile);
     r.announcementSoundFile = read(st, "WWVAlarm", r.announcementSoundFile);
     r.positionTop = readPosition(st, "PositionTop");
@@ -50,7 +52,7 @@ void readSettings(SettingsStore& st, SettingsRecord& r) {
     readTick(st, "mnuItemID", r.reminderSound);
     readTick(st, "mnuItemWWV", r.announcementSound);
     readTick(st, "mnuItemNotify", r.notify);
-    if (!settingsStored(st))
+    if (!settingsStored(store))
         r.followSystemZone = true;
     readTick(st, "FollowSystemZone", r.followSystemZone);
     readTick(st, "mnuItemOnTop", r.alwaysOnTop);

@@ -156,28 +156,28 @@ bool IniSettingsStore::holdsSettings(const QString& app) {
     return ::lstat(QFile::encodeName(place.path).constData(), &st) == 0;
 }
 
-QString IniSettingsStore::readSetting(const QString& app, const QString& section, const QString& key,
-                                      const QString& def) {
+QMap<QString, QString> IniSettingsStore::readSettings(const QString& app, const QString& section) {
+    QMap<QString, QString> values;
     const Place place = locate(app);
     if (!place.problem.isEmpty()) {
         tell(QStringLiteral("settings in %1 are neither read nor saved: %2").arg(place.path, place.problem));
-        return def;
+        return values;
     }
     QSettings s(place.file, QSettings::IniFormat);
     if (s.status() == QSettings::AccessError) {
         QFile f(place.file);
         f.open(QIODevice::ReadOnly);
         tell(QStringLiteral("cannot read the settings in %1: %2").arg(place.path, f.errorString()));
-        return def;
+        return values;
     }
     s.beginGroup(section);
-    const QVariant v = s.value(key);
-    if (!v.isValid())
-        return def;
-    // A value with an unquoted comma reads back as a list; keep its text.
-    if (v.typeId() == QMetaType::QStringList)
-        return v.toStringList().join(QLatin1String(", "));
-    return v.toString();
+    for (const QString& key : s.childKeys()) {
+        const QVariant v = s.value(key);
+        // A value with an unquoted comma reads back as a list; keep its text.
+        values.insert(key,
+                      v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1String(", ")) : v.toString());
+    }
+    return values;
 }
 
 bool IniSettingsStore::writeSettings(const QString& app, const QString& section,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QString>
 
@@ -20,8 +21,12 @@ struct SettingsProblem {
 class SettingsStore {
 public:
     virtual ~SettingsStore() = default;
+    // Every stored key of the section with its text, read in one go.
+    virtual QMap<QString, QString> readSettings(const QString& app, const QString& section) = 0;
     // The stored text of the key, or `def` when there is none.
-    virtual QString readSetting(const QString& app, const QString& section, const QString& key, const QString& def) = 0;
+    QString readSetting(const QString& app, const QString& section, const QString& key, const QString& def) {
+        return readSettings(app, section).value(key, def);
+    }
     // Stores the values of one save point together, in one write of the
     // store. False when they could not be written (the previous file then
     // stays whole).
@@ -57,7 +62,7 @@ public:
 // Each cause of trouble is told once per run, in one line on standard error.
 class IniSettingsStore final : public SettingsStore {
 public:
-    QString readSetting(const QString& app, const QString& section, const QString& key, const QString& def) override;
+    QMap<QString, QString> readSettings(const QString& app, const QString& section) override;
     bool writeSettings(const QString& app, const QString& section,
                        const QList<std::pair<QString, QString>>& values) override;
     std::optional<SettingsProblem> lastWriteProblem() const override { return lastWriteProblem_; }
