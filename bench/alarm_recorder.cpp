@@ -3,7 +3,7 @@
 // monitor of the bench's null sink) with parec at a 5 ms latency through a
 // pipe, and stamps every block of the recording with the wall-clock time
 // (CLOCK_REALTIME, of this process, which runs without libfaketime) at which
-// it arrived here. Each time a loud sample follows at least 100 ms of
+// it arrived here. Each time a loud sample follows at least 20 ms of
 // quiet it prints
 //
 //   onset <seconds since the epoch of the block's arrival>
@@ -37,7 +37,7 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr int kThreshold = 1000;
-constexpr long long kQuietFrames = kRate / 10;
+constexpr long long kQuietFrames = kRate / 50;
 
 volatile sig_atomic_t stopRequested = 0;
 void onSignal(int) { stopRequested = 1; }

@@ -302,9 +302,19 @@ class Bench:
                 f"threads: {', '.join(threads)}")
 
     def program_said(self, p):
+        """The program's own lines on stderr, and how many lines the sound
+        libraries wrote there."""
         with open(p.log) as f:
             lines = [l.strip() for l in f if l.strip()]
-        return "; ".join(lines[:5]) if lines else "nothing"
+        own = [l for l in lines if l.startswith("lumetick")]
+        alsa = sum(1 for l in lines if l.startswith("ALSA lib"))
+        other = len(lines) - len(own) - alsa
+        said = "; ".join(own) if own else "nothing of its own"
+        if alsa:
+            said += f" (and {alsa} lines from ALSA lib, e.g. '{next(l for l in lines if l.startswith('ALSA lib'))}')"
+        if other:
+            said += f" (and {other} other lines)"
+        return said
 
     def row(self, measure, a, b, unit, goal=None, fmt="{:.1f}"):
         ratio = a / b if b else None
