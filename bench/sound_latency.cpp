@@ -13,7 +13,9 @@
 // Usage: bench_sound_latency PLAYS
 // Prints "first ms=..." (the first play, which starts SDL's audio and
 // connects to the server) and "warm n=... p50=... p90=... max=..." for the
-// later plays. Exits 77 when PulseAudio or parec is missing.
+// later plays, then "plays ms=..." with every play in order, the first one
+// first (bench.py runs it as several processes and pools the figures).
+// Exits 77 when PulseAudio or parec is missing.
 #include "PulseServer.h"
 #include "SoundTestSupport.h"
 
@@ -256,5 +258,9 @@ int main(int argc, char** argv) {
     };
     std::printf("warm n=%zu min=%.1f p50=%.1f p90=%.1f max=%.1f\n", warm.size(), warm.front(), pct(50), pct(90),
                 warm.back());
+    std::printf("plays ms=");
+    for (std::size_t i = 0; i < latencies.size(); ++i)
+        std::printf("%s%.1f", i == 0 ? "" : ",", latencies[i]);
+    std::printf("\n");
     return 0;
 }

@@ -5,6 +5,8 @@
 //
 // Usage: bench_startup_time COMMAND [ARGS...]
 // Prints the milliseconds on stdout, then ends the program with SIGTERM.
+// A tray icon's window does not count: with the tray option on, the main
+// window is the one waited for.
 //
 // It watches the display itself instead of polling with xwininfo or
 // xdotool, whose own start-up would blur a measurement of a few hundred
@@ -38,6 +40,22 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr),
                                      &std::free);
     return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// A tray icon's window is a top-level window of the program too, marked as
+// one the window manager leaves alone; it is not the window the start-up is
+// waiting for.
+bool isTrayIcon(xcb_connection_t* c, xcb_window_t w, xcb_atom_t typeAtom, xcb_atom_t overrideAtom) {
+    Reply<xcb_get_property_reply_t> p(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, typeAtom, XCB_ATOM_ATOM, 0, 16), nullptr), &std::free);
+    if (!p || overrideAtom == XCB_ATOM_NONE)
+        return false;
+    const auto* types = static_cast<const xcb_atom_t*>(xcb_get_property_value(p.get()));
+    const int n = xcb_get_property_value_length(p.get()) / int(sizeof(xcb_atom_t));
+    for (int i = 0; i < n; ++i)
+        if (types[i] == overrideAtom)
+            return true;
+    return false;
 }
 
 bool viewableWindowOf(xcb_connection_t* c, xcb_window_t w, xcb_atom_t pidAtom, pid_t pid) {
@@ -77,6 +95,8 @@ int main(int argc, char** argv) {
     }
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const xcb_atom_t pidAtom = atom(c, "_NET_WM_PID");
+    const xcb_atom_t typeAtom = atom(c, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t overrideAtom = atom(c, "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE");
     // New top-level windows, and the maps of the frames that will hold them.
     const uint32_t rootMask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &rootMask);
@@ -110,7 +130,7 @@ int main(int argc, char** argv) {
         }
         if (check) {
             for (xcb_window_t w : candidates) {
-                if (viewableWindowOf(c, w, pidAtom, pid)) {
+                if (viewableWindowOf(c, w, pidAtom, pid) && !isTrayIcon(c, w, typeAtom, overrideAtom)) {
                     std::printf("%.1f\n", nowMs() - start);
                     std::fflush(stdout);
                     stop(pid);
