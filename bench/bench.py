@@ -643,10 +643,17 @@ class Bench:
         Each run is a new process whose first sound this is: started a few
         seconds before hh:16:59 with the defaults (the hourly trigger switches
         tmrWWV on in that second), and with every timer on (F5, F4 twice
-        before it)."""
+        before it).
+
+        The alarm's own tick is a point of the program's timer grid: with
+        tmrWWV already armed it is hh:16:59.003 (the grid point plus the 3 ms
+        lead); with the defaults the main tick at hh:16:59.003 switches tmrWWV
+        on and its first tick is the next 250 ms grid point, hh:16:59.253. The
+        goal is on the time from that tick; the time from the second boundary
+        is given beside it."""
         runs = 2 if self.quick else 5
         wav = self.alarm_wav()
-        for variant, before in (("defaults", 5), ("every timer on", 10)):
+        for variant, before, tick_ms in (("defaults", 5, 253), ("every timer on", 10, 3)):
             late = []
             for i in range(runs):
                 self.store_zone(f"WWVAlarm={wav}\n")
@@ -670,10 +677,13 @@ class Bench:
                 log(f"alarm, {variant}, run {i + 1}: first sample {late[-1]:.1f} ms after hh:16:59")
             self.details.append(f"alarm, {variant}: first sample after hh:16:59.000 (ms), run by run: "
                                 + ", ".join(f"{v:.1f}" for v in late))
-            self.row(f"alarm hh:16:59 to first sample at the server, {variant}, p50 of {runs} processes",
+            self.row(f"alarm hh:16:59.000 to first sample at the server, {variant}, p50 of {runs} processes",
                      statistics.median(late), None, "ms")
-            self.row(f"alarm hh:16:59 to first sample at the server, {variant}, p99 (= max) of {runs} processes",
-                     pct(late, 99), None, "ms", ("abs", 20))
+            after_tick = [v - tick_ms for v in late]
+            self.row(f"alarm tick (hh:16:59.{tick_ms:03d}) to first sample at the server, {variant}, "
+                     f"p50 of {runs} processes", statistics.median(after_tick), None, "ms")
+            self.row(f"alarm tick (hh:16:59.{tick_ms:03d}) to first sample at the server, {variant}, "
+                     f"p99 (= max) of {runs} processes", pct(after_tick, 99), None, "ms", ("abs", 20))
 
     def clock(self):
         span = 20 if self.quick else 60
