@@ -20,6 +20,10 @@ void Reminder::toggle() {
     emit stateChanged(state_);
 }
 
+qint64 Reminder::nextActionMs(qint64 nowMs, const QString& title) const {
+    return isRunning() ? reminderWakeMs(start_, nowMs, title) : nowMs;
+}
+
 void Reminder::tick() {
     timer_->setEnabled(isRunning());
     // The second and the minute count come from two readings of the clock,
