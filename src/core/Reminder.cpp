@@ -21,7 +21,12 @@ void Reminder::toggle() {
 }
 
 qint64 Reminder::nextActionMs(qint64 nowMs, const QString& title) const {
-    return isRunning() ? reminderWakeMs(start_, nowMs, title) : nowMs;
+    if (!isRunning())
+        return nowMs;
+    // A tick also keeps the minute count it read (minutesElapsed).
+    if (lumetick::minutesElapsed(start_, QDateTime::fromMSecsSinceEpoch(nowMs)) != elapsed_)
+        return nowMs;
+    return reminderWakeMs(start_, nowMs, title);
 }
 
 void Reminder::tick() {

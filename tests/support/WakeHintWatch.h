@@ -60,8 +60,8 @@ public:
     // The ticks a real timer would have slept through that did change
     // something, one line each.
     std::vector<std::string> violations;
-    // How many ticks came before their hinted moment, all told.
-    int skippableTicks = 0;
+    // How many ticks came before their hinted moment, by timer name.
+    std::map<std::string, int> skippable;
 
     void armed(VirtualTimer& t) override { ask(t); }
     void hintChanged(VirtualTimer& t) override {
@@ -86,7 +86,7 @@ public:
         const Tick tick = ticks_.back();
         ticks_.pop_back();
         if (tick.skippable) {
-            ++skippableTicks;
+            ++skippable[name(t)];
             const State after = snapshot();
             if (!(after == tick.before))
                 violations.push_back(describe(t, tick, after));
