@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/AlarmRules.h"
 
+#include <algorithm>
+
 namespace lumetick {
 
 namespace {
@@ -20,6 +22,44 @@ qint64 minuteNumber(const QDateTime& t, int offsetSecs) {
 // offset, ten minutes that really pass are ten boundaries either way. A
 // clock that is set back is set back on the time line too, so it still
 // counts back below zero.
+namespace {
+constexpr qint64 kSecondMs = 1000;
+constexpr qint64 kMinuteMs = 60 * kSecondMs;
+constexpr qint64 kHourMs = 60 * kMinuteMs;
+
+qint64 floorDiv(qint64 a, qint64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+qint64 floorMod(qint64 a, qint64 b) { return a - floorDiv(a, b) * b; }
+
+// The first moment at or after `nowMs` that reads hh:16:59 on a clock
+// `offsetSecs` ahead of UTC.
+qint64 wwvMomentOnOffset(qint64 nowMs, int offsetSecs) {
+    constexpr qint64 kMoment = (16 * 60 + 59) * kSecondMs;
+    const qint64 intoHour = floorMod(nowMs + offsetSecs * kSecondMs, kHourMs);
+    if (intoHour >= kMoment && intoHour < kMoment + kSecondMs)
+        return nowMs;
+    return nowMs + floorMod(kMoment - intoHour, kHourMs);
+}
+} // namespace
+
+qint64 reminderWakeMs(const QDateTime& start, qint64 nowMs, const QString& title) {
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs);
+    const qint64 elapsed = minutesElapsed(start, now);
+    if (elapsed > kIdCycleMinutes)
+        return nowMs;
+    if (elapsed == kIdCycleMinutes)
+        return now.time().second() >= 1 ? nowMs : (floorDiv(nowMs, kSecondMs) + 1) * kSecondMs;
+    if (const auto countdown = countdownTitle(elapsed); countdown && *countdown != title)
+        return nowMs;
+    const qint64 offsetMs = start.offsetFromUtc() * kSecondMs;
+    return (floorDiv(nowMs + offsetMs, kMinuteMs) + 1) * kMinuteMs - offsetMs;
+}
+
+qint64 nextWwvMomentMs(qint64 nowMs) {
+    const int before = QDateTime::fromMSecsSinceEpoch(nowMs).offsetFromUtc();
+    const int after = QDateTime::fromMSecsSinceEpoch(nowMs + kHourMs).offsetFromUtc();
+    return std::min(wwvMomentOnOffset(nowMs, before), wwvMomentOnOffset(nowMs, after));
+}
+
 qint64 minutesElapsed(const QDateTime& start, const QDateTime& now) {
     const int offset = start.offsetFromUtc();
     return minuteNumber(now, offset) - minuteNumber(start, offset);

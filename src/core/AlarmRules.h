@@ -35,6 +35,17 @@ constexpr bool isRestart(qint64 elapsed, int second) {
     return (elapsed == kIdCycleMinutes && second > 1) || elapsed > kIdCycleMinutes;
 }
 
+// Wake hints: the earliest moment (ms since the epoch) at which a tick could
+// act, asked at `nowMs`; `nowMs` when a tick now would act.
+
+// The reminder's: a tick acts when it would show a countdown title other
+// than `title` (the title text shown now), in the alarm minute from its
+// second 1 (the alarm, then the restart), and after a missed alarm minute
+// (the restart). Otherwise nothing changes before the next minute boundary
+// on the start's offset, the way minutesElapsed counts them, or before
+// second 1 in the alarm minute's second 0.
+qint64 reminderWakeMs(const QDateTime& start, qint64 nowMs, const QString& title);
+
 // Whether the hourly WWV announcement falls in this minute and second.
 constexpr bool isWwvMoment(int minute, int second) { return minute == 16 && second == 59; }
 
@@ -49,5 +60,11 @@ constexpr WwvTrigger wwvTrigger(int minute, int second, bool soundTicked, bool s
         return WwvTrigger::EnableSilentTimer;
     return WwvTrigger::Nothing;
 }
+
+// tmrWWV's: the start of the next second that reads hh:16:59 on the local
+// clock, or `nowMs` inside such a second. A change of offset within the
+// coming hour (daylight saving) is allowed for by taking the earlier of the
+// readings on the offsets before and after it.
+qint64 nextWwvMomentMs(qint64 nowMs);
 
 } // namespace lumetick

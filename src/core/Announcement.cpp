@@ -10,6 +10,8 @@ Announcement::Announcement(const Clock& clock, TimerFactory& timers, QObject* pa
     : QObject(parent), clock_(clock), soundTimer_(timers.create(250)), silentTimer_(timers.create(100)) {
     soundTimer_->setHandler([this] { soundTick(); });
     silentTimer_->setHandler([this] { silentTick(); });
+    // tmrWWV stays on for the rest of the run, but acts only in hh:16:59.
+    soundTimer_->setWakeHint(nextWwvMomentMs);
 }
 
 Announcement::~Announcement() = default;

@@ -23,6 +23,9 @@ ClockModel::ClockModel(const Clock& clock, TimerFactory& timers, SoundPlayer& so
       reminder_(std::make_unique<Reminder>(clock, timers)),
       announcement_(std::make_unique<Announcement>(clock, timers)), zone_(std::make_unique<ZoneClock>(clock, timers)) {
     mainTimer_->setHandler([this] { mainTick(); });
+    // tmrID acts only when its count, its alarm minute or the title text
+    // says so; Timer1 and the zone timer act on every tick.
+    reminder_->timer().setWakeHint([this](qint64 nowMs) { return reminder_->nextActionMs(nowMs, titleText_); });
     connect(reminder_.get(), &Reminder::countdownChanged, this, &ClockModel::setTitleText);
     connect(reminder_.get(), &Reminder::alarmDue, this, &ClockModel::reminderAlarm);
     connect(announcement_.get(), &Announcement::announcementDue, this, &ClockModel::announcementAlarm);
@@ -40,6 +43,13 @@ ClockModel::~ClockModel() {
     zone_.reset();
     announcement_.reset();
     reminder_.reset();
+}
+
+void ClockModel::setTitleText(const QString& text) {
+    if (text == titleText_)
+        return;
+    titleText_ = text;
+    reminder_->timer().wakeHintChanged();
 }
 
 QString ClockModel::windowTitle(bool minimized) const {

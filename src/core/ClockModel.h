@@ -57,7 +57,7 @@ public:
     // The title shown while the window is not minimized: "Lumetick", the
     // countdown, or the alarm's name after a silent alarm.
     QString titleText() const { return titleText_; }
-    void setTitleText(const QString& text) { titleText_ = text; }
+    void setTitleText(const QString& text);
     // The window's title for a window state: the UTC clock and " Zulu" while
     // minimized, the title text otherwise.
     QString windowTitle(bool minimized) const;

@@ -20,6 +20,15 @@ void Reminder::toggle() {
     emit stateChanged(state_);
 }
 
+qint64 Reminder::nextActionMs(qint64 nowMs, const QString& title) const {
+    if (!isRunning())
+        return nowMs;
+    // A tick also keeps the minute count it read (minutesElapsed).
+    if (lumetick::minutesElapsed(start_, QDateTime::fromMSecsSinceEpoch(nowMs)) != elapsed_)
+        return nowMs;
+    return reminderWakeMs(start_, nowMs, title);
+}
+
 void Reminder::tick() {
     timer_->setEnabled(isRunning());
     // The second and the minute count come from two readings of the clock,

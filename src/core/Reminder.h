@@ -36,6 +36,10 @@ public:
     // reminder starts, a running one stops, and the cycle counts from now.
     void toggle();
 
+    // The earliest moment at or after `nowMs` at which a tick could change
+    // anything, with `title` the title text shown now: tmrID's wake hint.
+    qint64 nextActionMs(qint64 nowMs, const QString& title) const;
+
 signals:
     void stateChanged(Reminder::State state);
     // The countdown title of this minute of the cycle, "( 10 ) Lumetick" to

@@ -13,6 +13,7 @@
 #include "support/ManualClock.h"
 #include "support/StandInClockSync.h"
 #include "support/VirtualScheduler.h"
+#include "support/WakeHintWatch.h"
 #include "ui/ClickLabel.h"
 #include "ui/CommonDialogs.h"
 #include "ui/MainWindow.h"
@@ -214,12 +215,24 @@ class Harness {
 public:
     explicit Harness(const QDateTime& start = QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0)))
         : clock(start), scheduler(clock),
-          sound(clock), platform{clock, scheduler, settings, sound, dialogs, windows, dir.path()},
+          sound(clock), platform{clock, scheduler, settings, sound, dialogs, windows, dir.path()}, hintWatch(scheduler),
           model_(std::make_unique<ClockModel>(clock, scheduler, sound)) {
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path() + QStringLiteral("/config"));
         platform.clockSync = &clockSync;
+        watchHints();
     }
-    ~Harness() { form.reset(); }
+    // Every run checks the wake hints: no tick that a real timer would have
+    // slept through changed anything.
+    ~Harness() {
+        form.reset();
+        scheduler.setWatch(nullptr);
+        if (!hintWatch.violations.empty()) {
+            std::string all;
+            for (const std::string& v : hintWatch.violations)
+                all += "\n  " + v;
+            ADD_FAILURE() << hintWatch.violations.size() << " tick(s) before their wake hint acted:" << all;
+        }
+    }
 
     QString iniPath() const { return dir.path() + QStringLiteral("/config/Lumetick/Lumetick.ini"); }
 
@@ -265,6 +278,7 @@ public:
     StandInClockSync clockSync;
     Platform platform;
     std::unique_ptr<MainWindow> form;
+    WakeHintWatch hintWatch;
 
     ClockModel& model() { return *model_; }
     // A new run of the program: the window and the model go, and a new
@@ -272,9 +286,15 @@ public:
     void restartProgram() {
         form.reset();
         model_ = std::make_unique<ClockModel>(clock, scheduler, sound);
+        watchHints();
     }
 
 private:
+    void watchHints() {
+        hintWatch.bind(*model_, [this] { return sound.played.size(); });
+        scheduler.setWatch(&hintWatch);
+    }
+
     std::unique_ptr<ClockModel> model_;
 
 public:

@@ -25,16 +25,27 @@ VirtualTimer::~VirtualTimer() {
 
 void VirtualTimer::setInterval(int ms) {
     interval_ = ms;
-    if (enabled_ && sched_)
+    if (enabled_ && sched_) {
         due_ = sched_->nowMs() + interval_;
+        if (sched_->watch_)
+            sched_->watch_->armed(*this);
+    }
 }
 
 void VirtualTimer::setEnabled(bool on) {
     if (on == enabled_)
         return;
     enabled_ = on;
-    if (on && sched_)
+    if (on && sched_) {
         due_ = sched_->nowMs() + interval_;
+        if (sched_->watch_)
+            sched_->watch_->armed(*this);
+    }
+}
+
+void VirtualTimer::wakeHintChanged() {
+    if (enabled_ && sched_ && sched_->watch_)
+        sched_->watch_->hintChanged(*this);
 }
 
 VirtualTimer* VirtualScheduler::nextDue() const {
@@ -52,7 +63,12 @@ void VirtualScheduler::fireTimer(VirtualTimer* t) {
     // The next tick is one interval after this one actually ran; if the
     // handler blocks past it, the tick comes once, right after the handler.
     t->due_ = nowMs() + t->interval_;
+    TickWatch* watch = watch_;
+    if (watch)
+        watch->beforeTick(*t);
     t->fire();
+    if (watch && std::find(timers_.begin(), timers_.end(), t) != timers_.end())
+        watch->afterTick(*t);
 }
 
 bool VirtualScheduler::runNext() {

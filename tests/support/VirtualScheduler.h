@@ -11,6 +11,20 @@ namespace lumetick {
 
 class VirtualTimer;
 
+// Told of what the virtual timers do, for a test that checks what the wake
+// hints would let a real timer sleep through: when a timer is armed (enabled,
+// or its interval set while enabled), when its owner says its hint may have
+// changed, and around each tick.
+class TickWatch {
+public:
+    virtual ~TickWatch() = default;
+    virtual void armed(VirtualTimer& t) = 0;
+    virtual void hintChanged(VirtualTimer& t) = 0;
+    virtual void beforeTick(VirtualTimer& t) = 0;
+    // Not called when the handler destroyed the timer.
+    virtual void afterTick(VirtualTimer& t) = 0;
+};
+
 // Runs the program's timers against a ManualClock the way the Qt event loop
 // runs them on one thread:
 //  - the earliest due timer fires first; timers due at the same moment fire
@@ -18,7 +32,8 @@ class VirtualTimer;
 //  - a handler that blocks (a sound, a flash) moves the clock on;
 //  - a timer that fell due meanwhile fires once afterwards, and its next tick
 //    comes one interval after that moment: missed ticks are never made up;
-//  - a timer's first tick comes one interval after it is enabled.
+//  - a timer's first tick comes one interval after it is enabled;
+//  - a wake hint changes nothing: every tick fires.
 class VirtualScheduler final : public TimerFactory {
 public:
     explicit VirtualScheduler(ManualClock& clock) : clock_(clock) {}
@@ -34,6 +49,10 @@ public:
     bool runNext();
 
     ManualClock& clock() { return clock_; }
+    void setWatch(TickWatch* w) { watch_ = w; }
+    TickWatch* watch() const { return watch_; }
+    // The timers that exist, in the order they were made.
+    const std::vector<VirtualTimer*>& timers() const { return timers_; }
     qint64 nowMs() const { return clock_.now().toMSecsSinceEpoch(); }
 
 private:
@@ -43,6 +62,7 @@ private:
 
     ManualClock& clock_;
     std::vector<VirtualTimer*> timers_;
+    TickWatch* watch_ = nullptr;
 };
 
 class VirtualTimer final : public Timer {
@@ -53,6 +73,7 @@ public:
     int interval() const override { return interval_; }
     void setEnabled(bool on) override;
     bool isEnabled() const override { return enabled_; }
+    void wakeHintChanged() override;
     qint64 dueMs() const { return due_; }
 
 private:

@@ -147,6 +147,38 @@ TEST(QtTimer, ArmsForTheNextGridPointOfItsIntervalPlusTheLead) {
         EXPECT_EQ(QtTimer::delayToNextTick(c.now, c.interval), c.delay) << c.now << " / " << c.interval;
 }
 
+TEST(QtTimer, WithAHintArmsTheFirstGridPointAtOrAfterIt) {
+    const int lead = QtTimer::kLeadMs;
+    const qint64 minute = 60000; // a minute boundary, on every grid of 250, 500 and 750 ms
+    struct Case {
+        const char* what;
+        qint64 now;
+        int interval;
+        qint64 hint;
+        qint64 delay;
+    } cases[] = {
+        {"hint in the past: the next point", 1200, 500, 1000, 300 + lead},
+        {"hint now: the next point", 1200, 500, 1200, 300 + lead},
+        {"hint before the next point: that point", 1200, 500, 1250, 300 + lead},
+        {"hint on a point's lead: that point", 1200, 500, 1503, 300 + lead},
+        {"hint just after a point: the one after", 1200, 500, 1504, 800 + lead},
+        {"hint on a boundary of the grid: its lead", 1200, 500, minute, minute - 1200 + lead},
+        {"hint just before a boundary", 1200, 500, minute - 1, minute - 1200 + lead},
+        {"hint on the lead of a boundary", 1200, 500, minute + lead, minute - 1200 + lead},
+        {"750 ms grid, a minute boundary", 3100, 750, 2 * minute, 2 * minute - 3100 + lead},
+        {"750 ms grid, second 1 of a minute", minute + 3, 750, minute + 1000, 1500},
+        {"250 ms grid, hh:16:59", 3600000, 250, 3600000 + 1019000, 1019000 + lead},
+        {"late within the lead, hint now", 1001, 500, 1001, lead - 1},
+        {"a hint days ahead sleeps a day at most", 1000, 500, 1000 + 10 * 86400000LL, QtTimer::kMaxSleepMs + lead},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QtTimer::delayToTick(c.now, c.interval, c.hint), c.delay) << c.what;
+    // Without a hint (or a hint of now) nothing changes.
+    for (qint64 now : {1000LL, 1001LL, 1003LL, 1499LL, 3100LL})
+        for (int interval : {100, 250, 500, 750})
+            EXPECT_EQ(QtTimer::delayToTick(now, interval, now), QtTimer::delayToNextTick(now, interval));
+}
+
 TEST(LocalClockText, UsesTheLocalesTimeWithSecondsAndNoZoneName) {
     const QTime t(21, 5, 9);
     struct Case {
