@@ -69,8 +69,9 @@ TEST(WakeHints, NoSkippedTickActsThroughReminderCyclesAndAnnouncements) {
             EXPECT_GT(h.hintWatch.skippable["tmrWWV"], 15000);
             EXPECT_GE(countTitled(h.sound.played, "WWV Announcement"), c.soundMs > 60000 ? 1 : 2);
         }
-        if (c.reminderSound)
+        if (c.reminderSound) {
             EXPECT_GE(countTitled(h.sound.played, "Station ID Reminder"), c.soundMs > 60000 ? 3 : 9);
+        }
     }
 }
 
