@@ -10,7 +10,7 @@
 #include "SoundTestSupport.h"
 #include "WavWriter.h"
 
-#include "core/SdlSoundPlayer.h"
+#include "sound/SdlSoundPlayer.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
