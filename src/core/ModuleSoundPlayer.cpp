@@ -83,7 +83,10 @@ void ModuleSoundPlayer::play(const QString& path, const std::function<bool()>& k
     if (!load())
         return;
     player_->play(path, keepPlaying);
-    lastProblem_ = player_->lastProblem();
+    // A copy of the characters: a text the module made from a literal points
+    // into the module's own memory, which goes with it.
+    const QString why = player_->lastProblem();
+    lastProblem_ = QString(why.unicode(), why.size());
     unload();
 }
 
