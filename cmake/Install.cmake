@@ -5,8 +5,8 @@
 #                                     default.wav, ReadMe.txt, Lumetick.hlp
 #   <prefix>/<libdir>/lumetick/lumetick-sound-sdl.so
 #                                     the sound module, loaded at the first
-#                                     sound (libdir: GNUInstallDirs', so with
-#                                     the default prefix the program folder)
+#                                     sound (libdir: lib/<triplet> where the
+#                                     compiler names one, else GNUInstallDirs')
 #   <prefix>/bin/lumetick             relative symlink to the binary
 #   <prefix>/share/applications/org.lumetick.Lumetick.desktop
 #   <prefix>/share/icons/hicolor/NxN/apps/org.lumetick.Lumetick.png

@@ -113,6 +113,30 @@ TEST_F(SoundModule, TheRealModuleLoadsPlaysAndIsLetGo) {
     EXPECT_FALSE(moduleMapped("lumetick-sound-sdl"));
 }
 
+// The module goes after every sound and comes back for the next: many
+// rounds of loading, playing (or warming up and letting go) and unloading
+// leave nothing behind and every sound is played.
+TEST_F(SoundModule, ManyRoundsOfLoadingAndUnloading) {
+    ModuleSoundPlayer player(QStringLiteral(LUMETICK_TEST_SOUND_MODULE));
+    const GeneratedWav shortWav = makeWav({Encoding::Pcm16, 22050, 1, 0.05});
+    ASSERT_TRUE(writeFile(path("short.wav"), shortWav.file));
+    for (int round = 0; round < 12; ++round) {
+        const QString output = dir_.filePath(QStringLiteral("round-%1.raw").arg(round));
+        setEnv("SDL_DISKAUDIOFILE", output);
+        if (round % 3 == 1) {
+            player.prepare(path("short.wav"));
+            player.release();
+        }
+        if (round % 3 == 2)
+            player.prepare(path("short.wav"));
+        player.setStreamName(QStringLiteral("round %1").arg(round));
+        player.play(path("short.wav"));
+        ASSERT_EQ(player.lastProblem(), QString()) << "round " << round;
+        ASSERT_GE(findBytes(readFile(output), shortWav.decoded), 0) << "round " << round;
+        ASSERT_FALSE(moduleMapped("lumetick-sound-sdl")) << "round " << round;
+    }
+}
+
 // The player's own problems come through: a missing file says so.
 TEST_F(SoundModule, ThePlayersProblemIsPassedOn) {
     ModuleSoundPlayer player(QStringLiteral(LUMETICK_TEST_SOUND_MODULE));
