@@ -54,8 +54,9 @@ bool ModuleSoundPlayer::load() {
     const auto abi = reinterpret_cast<SoundModuleAbiFunction>(library_->resolve(kSoundModuleAbiSymbol));
     const auto create = reinterpret_cast<SoundModuleFactoryFunction>(library_->resolve(kSoundModuleFactorySymbol));
     if (abi == nullptr || create == nullptr)
-        return fail(QStringLiteral("%1 is not a sound module of this program: it lacks %2")
-                        .arg(modulePath_, QLatin1String(abi == nullptr ? kSoundModuleAbiSymbol : kSoundModuleFactorySymbol)));
+        return fail(
+            QStringLiteral("%1 is not a sound module of this program: it lacks %2")
+                .arg(modulePath_, QLatin1String(abi == nullptr ? kSoundModuleAbiSymbol : kSoundModuleFactorySymbol)));
     if (const int version = abi(); version != kSoundModuleAbi)
         return fail(QStringLiteral("%1 is built for version %2 of the sound interface, not %3")
                         .arg(modulePath_)

@@ -20,8 +20,10 @@ namespace lumetick {
 // the system afresh (the sound server may be back, or another driver may
 // work). prepare() starts it and decodes the file ahead of the play; the
 // device itself is opened by play(), which on a warm start is a matter of
-// milliseconds, so nothing is sent to the sound server before the sound. A file that cannot be played (missing, empty, not a WAV, truncated,
-// a header that claims more data than the file holds, larger than
+// milliseconds, so nothing is sent to the sound server before the sound.
+//
+// A file that cannot be played (missing, empty, not a WAV, truncated, a
+// header that claims more data than the file holds, larger than
 // kMaxFileBytes, a rate below kMinRateHz), or a machine without an audio
 // device make play() return at once in silence, with one line on standard
 // error that names the file and says why: once for each file and cause, not

@@ -7,8 +7,9 @@ namespace lumetick {
 
 DesktopPlatform::DesktopPlatform(SoundPlayer* soundInstead)
     : moduleSound_(ModuleSoundPlayer::defaultModulePath(executableFolder())),
-      platform_{clock_,   timers_,  settings_, soundInstead ? *soundInstead : static_cast<SoundPlayer&>(moduleSound_),
-                dialogs_, windows_, executableFolder()} {
+      platform_{
+          clock_,   timers_,  settings_,         soundInstead ? *soundInstead : static_cast<SoundPlayer&>(moduleSound_),
+          dialogs_, windows_, executableFolder()} {
     platform_.clockSync = &clockSync_;
 }
 

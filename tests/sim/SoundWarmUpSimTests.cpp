@@ -52,8 +52,8 @@ void expectEachSoundWarmedUp(const RecordingSoundPlayer& sound) {
             if (w.at <= p.at)
                 last = &w;
         ASSERT_NE(last, nullptr) << "no warm-up before the sound at " << soundTimes({p}) << describe(sound.warmUps);
-        EXPECT_EQ(last->kind, WarmUp::Prepare) << "the warm-up was let go before the sound at " << soundTimes({p})
-                                               << describe(sound.warmUps);
+        EXPECT_EQ(last->kind, WarmUp::Prepare)
+            << "the warm-up was let go before the sound at " << soundTimes({p}) << describe(sound.warmUps);
         EXPECT_EQ(last->path, p.path) << describe(sound.warmUps);
         EXPECT_EQ(last->stream, p.stream);
         const qint64 lead = last->at.msecsTo(p.at);

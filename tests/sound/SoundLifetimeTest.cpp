@@ -27,7 +27,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-int threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+int threadCount() {
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
 
 // The sound is the sink's own format, so the server passes it unchanged.
 GeneratedWav sinkWav(double seconds) {

@@ -106,7 +106,9 @@ public:
     }
     void setStreamName(const QString& name) override { streamName_ = name; }
     QString lastProblem() const override { return problem; }
-    void prepare(const QString& path) override { warmUps.push_back({WarmUp::Prepare, path, clock_.now(), streamName_}); }
+    void prepare(const QString& path) override {
+        warmUps.push_back({WarmUp::Prepare, path, clock_.now(), streamName_});
+    }
     void release() override { warmUps.push_back({WarmUp::Release, {}, clock_.now(), {}}); }
 
     // A warm-up call, apart from the plays: a prepare() of a path, with the
