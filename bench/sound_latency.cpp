@@ -19,7 +19,7 @@
 #include "PulseServer.h"
 #include "SoundTestSupport.h"
 
-#include "core/SdlSoundPlayer.h"
+#include "sound/SdlSoundPlayer.h"
 
 #include <QCoreApplication>
 #include <QFile>

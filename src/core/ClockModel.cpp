@@ -5,6 +5,7 @@
 #include "core/Clock.h"
 #include "core/LocalClockText.h"
 #include "core/SoundPlayer.h"
+#include "core/SoundWarmUp.h"
 
 namespace lumetick {
 
@@ -66,6 +67,7 @@ void ClockModel::fillInDefaultSounds() {
 void ClockModel::playSound(const QString& path) {
     sound_.setStreamName(QString::fromLatin1(kTestStream));
     playAlarmSound(sound_, path);
+    warmUpUsed();
 }
 
 // A sound that could not be played is told at once; a sound stopped by a
@@ -73,6 +75,7 @@ void ClockModel::playSound(const QString& path) {
 void ClockModel::playAlarm(AlarmKind kind, const QString& path) {
     sound_.setStreamName(QString::fromLatin1(kind == AlarmKind::Reminder ? kReminderStream : kAnnouncementStream));
     playAlarmSound(sound_, path);
+    warmUpUsed();
     if (alarmSoundStopping())
         return;
     const QString why = sound_.lastProblem();
@@ -92,6 +95,29 @@ void ClockModel::mainTick() {
     emit titleRuleDue();
     if (!reminder_->isRunning())
         titleText_ = QString::fromLatin1(kTitle);
+    warmUpSound();
+}
+
+void ClockModel::warmUpSound() {
+    const std::optional<QDateTime> reminderStart =
+        reminder_->isRunning() && options_.reminderSound() ? std::optional(reminder_->startTime()) : std::nullopt;
+    const std::optional<SoundDueSoon> due = soundDueSoon(clock_.now(), reminderStart, options_.announcementSound());
+    if (!due) {
+        if (warmPath_) {
+            sound_.release();
+            warmPath_.reset();
+        }
+        return;
+    }
+    const bool reminder = due->kind == SoundDueSoon::Reminder;
+    const QString& path = reminder ? reminderSoundFile_ : announcementSoundFile_;
+    // In the alarm's own second with nothing warm, its sound has used the
+    // warm-up already (or is too close to gain from one).
+    if (warmPath_ == path || (due->inThisSecond && !warmPath_))
+        return;
+    sound_.setStreamName(QString::fromLatin1(reminder ? kReminderStream : kAnnouncementStream));
+    sound_.prepare(path);
+    warmPath_ = path;
 }
 
 // The sound holds the handler on purpose: the caption stays in view until it

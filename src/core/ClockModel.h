@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace lumetick {
 
@@ -99,6 +100,11 @@ private:
     void reminderAlarm();
     void announcementAlarm();
     void playAlarm(AlarmKind kind, const QString& path);
+    // Warms the sound player up for the alarm sound due in the next moment,
+    // and lets a warm-up go when none is.
+    void warmUpSound();
+    // A play used (or dropped) the player's warm-up.
+    void warmUpUsed() { warmPath_.reset(); }
 
     const Clock& clock_;
     SoundPlayer& sound_;
@@ -111,6 +117,8 @@ private:
     QString titleText_;
     QString reminderSoundFile_;
     QString announcementSoundFile_;
+    // The path the sound player is warmed up for, while it is.
+    std::optional<QString> warmPath_;
 };
 
 } // namespace lumetick

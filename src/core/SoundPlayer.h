@@ -26,6 +26,16 @@ public:
     // ..."), or empty when it was played, was stopped, or the player cannot
     // tell.
     virtual QString lastProblem() const { return {}; }
+
+    // Warms the player up for a play() of `path` that is due in a moment:
+    // whatever that play would have to load and start first is made ready
+    // now, so that the sound starts at once. A player with nothing to warm
+    // up ignores it. A later play() of the same path uses the warm state; a
+    // prepare() of another path replaces it.
+    virtual void prepare(const QString& path) { (void)path; }
+    // Undoes a prepare() that no play() used: nothing of the warm-up stays
+    // loaded or running.
+    virtual void release() {}
 };
 
 } // namespace lumetick

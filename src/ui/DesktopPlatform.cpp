@@ -6,9 +6,10 @@
 namespace lumetick {
 
 DesktopPlatform::DesktopPlatform(SoundPlayer* soundInstead)
-    : platform_{
-        clock_,   timers_,  settings_,         soundInstead ? *soundInstead : static_cast<SoundPlayer&>(sdlSound_),
-        dialogs_, windows_, executableFolder()} {
+    : moduleSound_(ModuleSoundPlayer::defaultModulePath(executableFolder())),
+      platform_{
+          clock_,   timers_,  settings_,         soundInstead ? *soundInstead : static_cast<SoundPlayer&>(moduleSound_),
+          dialogs_, windows_, executableFolder()} {
     platform_.clockSync = &clockSync_;
 }
 

@@ -3,8 +3,8 @@
 
 #include "core/Clock.h"
 #include "core/ClockSync.h"
+#include "core/ModuleSoundPlayer.h"
 #include "core/QtTimer.h"
-#include "core/SdlSoundPlayer.h"
 #include "core/SettingsStore.h"
 #include "ui/CommonDialogs.h"
 #include "ui/Platform.h"
@@ -13,8 +13,8 @@
 namespace lumetick {
 
 // The real machine behind the Platform seam: the system clock, Qt's timers,
-// the INI settings file, SDL sound (or a player given instead, as a benchmark
-// that must stay silent does), Qt's standard dialogs and modal loops, and the
+// the INI settings file, the sound module beside the program (or a player
+// given instead, as a benchmark that must stay silent does), Qt's standard dialogs and modal loops, and the
 // executable's folder.
 class DesktopPlatform {
 public:
@@ -29,7 +29,7 @@ private:
     SystemClock clock_;
     QtTimerFactory timers_;
     IniSettingsStore settings_;
-    SdlSoundPlayer sdlSound_;
+    ModuleSoundPlayer moduleSound_;
     QtCommonDialogs dialogs_;
     QtWindowSystem windows_;
     KernelClockSync clockSync_;

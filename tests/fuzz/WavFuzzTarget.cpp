@@ -9,7 +9,7 @@
 // Audio goes to SDL's disk driver with no pacing, so a sound drains as fast
 // as the machine converts it rather than in real time.
 
-#include "core/SdlSoundPlayer.h"
+#include "sound/SdlSoundPlayer.h"
 
 #include <QFile>
 #include <QString>

@@ -52,10 +52,10 @@ build() {
     mv "$target.new" "$target"
 }
 
-HEADERS="$ROOT/src/core/SdlSoundPlayer.h $ROOT/src/core/SoundPlayer.h \
+HEADERS="$ROOT/src/sound/SdlSoundPlayer.h $ROOT/src/core/SoundPlayer.h \
  $ROOT/tests/sound/WavWriter.h $ROOT/tests/sound/SoundCases.h"
 build "$OUT/wav_fuzz" "-fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all" \
-    "$ROOT/tests/fuzz/WavFuzzTarget.cpp" "$ROOT/src/core/SdlSoundPlayer.cpp"
+    "$ROOT/tests/fuzz/WavFuzzTarget.cpp" "$ROOT/src/sound/SdlSoundPlayer.cpp"
 build "$OUT/wav_seeds" "" "$ROOT/tests/fuzz/WavSeeds.cpp" "$ROOT/tests/sound/WavWriter.cpp"
 
 rm -rf "$OUT/wav-seeds" "$OUT/tmp"

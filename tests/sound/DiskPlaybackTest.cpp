@@ -8,7 +8,7 @@
 #include "SoundTestSupport.h"
 #include "WavWriter.h"
 
-#include "core/SdlSoundPlayer.h"
+#include "sound/SdlSoundPlayer.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace lumetick::soundtest {
 namespace {
@@ -42,13 +43,31 @@ protected:
     struct Played {
         double seconds;
         Bytes output;
+        // SDL's audio driver while the sound played (audio is shut after
+        // it), and whether SIGINT and SIGTERM still had their default
+        // handlers then.
+        std::string driver;
+        bool signalsLeftAlone = true;
     };
 
     // Plays `file` with the device's output going to a fresh file.
     Played play(const QString& file, const QString& outputName = "device-output.raw") {
         setEnv("SDL_DISKAUDIOFILE", path(outputName));
-        const double seconds = secondsTaken([&] { player_.play(file); });
-        return {seconds, readFile(path(outputName))};
+        Played played;
+        played.seconds = secondsTaken([&] {
+            player_.play(file, [&] {
+                if (const char* driver = SDL_GetCurrentAudioDriver(); driver != nullptr && played.driver.empty())
+                    played.driver = driver;
+                for (int signal : {SIGINT, SIGTERM}) {
+                    struct sigaction action {};
+                    if (sigaction(signal, nullptr, &action) != 0 || action.sa_handler != SIG_DFL)
+                        played.signalsLeftAlone = false;
+                }
+                return true;
+            });
+        });
+        played.output = readFile(path(outputName));
+        return played;
     }
 
     static void report(const char* what, const GeneratedWav& wav, double seconds) {
@@ -68,7 +87,7 @@ TEST_P(SoundDisk, BlocksForTheSoundAndWritesEverySample) {
     const Played played = play(path("alarm.wav"));
     report(GetParam().name, wav, played.seconds);
 
-    ASSERT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
+    ASSERT_EQ(played.driver, "disk");
     EXPECT_GE(played.seconds, wav.seconds());
     EXPECT_LE(played.seconds, wav.seconds() + kMarginSeconds);
     EXPECT_GE(findBytes(played.output, wav.decoded), 0)
@@ -117,7 +136,9 @@ TEST_F(SoundDiskFile, PlayAlarmSoundPlaysThePathItIsGiven) {
     EXPECT_GE(findBytes(readFile(path("out.raw")), wav.decoded), 0);
 }
 
-TEST_F(SoundDiskFile, AudioStartsAtTheFirstSoundAndStaysUp) {
+// Audio runs for each sound and only then: started by the sound, shut when
+// it is over, and started afresh by the next.
+TEST_F(SoundDiskFile, AudioStartsForEachSoundAndStopsAfterIt) {
     const GeneratedWav first = makeWav({Encoding::Pcm16, 44100, 2, 0.25});
     const GeneratedWav second = makeWav({Encoding::Pcm8, 8000, 1, 0.25});
     ASSERT_TRUE(writeFile(path("first.wav"), first.file));
@@ -125,8 +146,11 @@ TEST_F(SoundDiskFile, AudioStartsAtTheFirstSoundAndStaysUp) {
     ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "nothing has sounded yet";
 
     const Played one = play(path("first.wav"), "one.raw");
-    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_EQ(one.driver, "disk");
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "audio still runs after the first sound";
     const Played two = play(path("second.wav"), "two.raw");
+    EXPECT_EQ(two.driver, "disk");
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "audio still runs after the second sound";
 
     EXPECT_GE(findBytes(one.output, first.decoded), 0);
     EXPECT_GE(findBytes(two.output, second.decoded), 0);
@@ -222,9 +246,10 @@ TEST_F(SoundDiskFile, SignalsAreLeftToTheProgram) {
     const GeneratedWav wav = makeWav({Encoding::Pcm16, 22050, 1, 0.25});
     ASSERT_TRUE(writeFile(path("a.wav"), wav.file));
 
-    play(path("a.wav"));
+    const Played played = play(path("a.wav"));
 
-    ASSERT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    ASSERT_EQ(played.driver, "disk") << "audio did not run during the sound";
+    EXPECT_TRUE(played.signalsLeftAlone) << "SIGINT or SIGTERM had a handler of SDL's while the sound played";
     for (int signal : {SIGINT, SIGTERM}) {
         struct sigaction action {};
         ASSERT_EQ(sigaction(signal, nullptr, &action), 0);

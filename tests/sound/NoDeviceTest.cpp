@@ -4,7 +4,7 @@
 #include "SoundTestSupport.h"
 #include "WavWriter.h"
 
-#include "core/SdlSoundPlayer.h"
+#include "sound/SdlSoundPlayer.h"
 
 #include <QTemporaryDir>
 

@@ -10,7 +10,7 @@
 #include "SoundTestSupport.h"
 #include "WavWriter.h"
 
-#include "core/SdlSoundPlayer.h"
+#include "sound/SdlSoundPlayer.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -23,6 +23,7 @@
 #include <csignal>
 #include <cstdio>
 #include <sstream>
+#include <string>
 
 namespace lumetick::soundtest {
 namespace {
@@ -146,9 +147,17 @@ TEST_P(SoundPulse, RecordingHoldsEverySampleToTheLast) {
                                                                                    << server.log().toStdString();
 
     SdlSoundPlayer player;
-    const double seconds = secondsTaken([&] { player.play(file); });
+    // The driver in use while the sound plays: audio is shut after it.
+    std::string driver;
+    const double seconds = secondsTaken([&] {
+        player.play(file, [&] {
+            if (const char* d = SDL_GetCurrentAudioDriver(); d != nullptr && driver.empty())
+                driver = d;
+            return true;
+        });
+    });
     std::printf("[ measured ] pulseaudio %s: %.3f s sound blocked %.3f s\n", GetParam().name, wav.seconds(), seconds);
-    ASSERT_STREQ(SDL_GetCurrentAudioDriver(), "pulseaudio");
+    ASSERT_EQ(driver, "pulseaudio");
 
     // What the server played reaches the recording a moment later; a part
     // that was never played never does.

@@ -8,7 +8,7 @@
 #include "SoundTestSupport.h"
 #include "WavWriter.h"
 
-#include "core/SdlSoundPlayer.h"
+#include "sound/SdlSoundPlayer.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

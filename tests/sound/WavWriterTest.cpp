@@ -6,7 +6,7 @@
 #include "WavWriter.h"
 #include "SoundCases.h"
 
-#include "core/SdlSoundPlayer.h"
+#include "sound/SdlSoundPlayer.h"
 
 #include <QTemporaryDir>
 

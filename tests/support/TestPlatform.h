@@ -107,6 +107,19 @@ public:
     }
     void setStreamName(const QString& name) override { streamName_ = name; }
     QString lastProblem() const override { return problem; }
+    void prepare(const QString& path) override {
+        warmUps.push_back({WarmUp::Prepare, path, clock_.now(), streamName_});
+    }
+    void release() override { warmUps.push_back({WarmUp::Release, {}, clock_.now(), {}}); }
+
+    // A warm-up call, apart from the plays: a prepare() of a path, with the
+    // stream name set then, or a release().
+    struct WarmUp {
+        enum Kind { Prepare, Release } kind;
+        QString path;
+        QDateTime at;
+        QString stream;
+    };
 
     qint64 lengthMs = 2000;
     // When set, no sound is heard and this is why (at once, as a real
@@ -115,6 +128,7 @@ public:
     QWidget* titleSource = nullptr;
     std::function<void()> duringSound;
     std::vector<PlayedSound> played;
+    std::vector<WarmUp> warmUps;
 
 private:
     ManualClock& clock_;

@@ -4,6 +4,7 @@
 #include "core/SoundPlayer.h"
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace lumetick {
@@ -12,12 +13,17 @@ namespace lumetick {
 // until the sound has been heard to its end: the program has one thread and
 // its callers rely on the caption they set staying up for the whole sound.
 //
-// SDL's audio subsystem is started at the first sound that can be played, so
-// a program that never sounds never loads it. When it cannot start, or no
-// device can be opened (the sound server is down), it is shut again and the
-// next sound tries afresh, so that the alarms sound again once the server is
-// back. A file that cannot be played (missing, empty, not a WAV, truncated,
-// a header that claims more data than the file holds, larger than
+// SDL's audio subsystem runs only around a sound: it is started for a sound
+// that can be played (or by prepare()) and shut again when the play is over,
+// however it ended (played, stopped, or no device), so that between sounds
+// no thread or timer of SDL's drivers is left running, and every sound asks
+// the system afresh (the sound server may be back, or another driver may
+// work). prepare() starts it and decodes the file ahead of the play; the
+// device itself is opened by play(), which on a warm start is a matter of
+// milliseconds, so nothing is sent to the sound server before the sound.
+//
+// A file that cannot be played (missing, empty, not a WAV, truncated, a
+// header that claims more data than the file holds, larger than
 // kMaxFileBytes, a rate below kMinRateHz), or a machine without an audio
 // device make play() return at once in silence, with one line on standard
 // error that names the file and says why: once for each file and cause, not
@@ -33,6 +39,11 @@ namespace lumetick {
 // at once, and play() returns.
 class SdlSoundPlayer final : public SoundPlayer {
 public:
+    SdlSoundPlayer();
+    ~SdlSoundPlayer() override;
+    SdlSoundPlayer(const SdlSoundPlayer&) = delete;
+    SdlSoundPlayer& operator=(const SdlSoundPlayer&) = delete;
+
     // About three minutes of CD-quality stereo.
     static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
     static constexpr int kMinRateHz = 10;
@@ -41,13 +52,20 @@ public:
     void play(const QString& path, const std::function<bool()>& keepPlaying) override;
     void setStreamName(const QString& name) override { streamName_ = name; }
     QString lastProblem() const override { return lastProblem_; }
+    // Starts SDL's audio and decodes `path`; a file that cannot be played
+    // leaves nothing warm, and play() then says why.
+    void prepare(const QString& path) override;
+    void release() override;
 
     // How long the file plays, or nothing when play() would not play it.
     // Relative names are looked up in the current folder, as in play().
     static std::optional<std::chrono::microseconds> soundLength(const QString& path);
 
 private:
+    struct Warm;
+
     QString streamName_;
+    std::unique_ptr<Warm> warm_;
     QString lastProblem_;
 };
 

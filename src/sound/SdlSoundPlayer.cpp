@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/SdlSoundPlayer.h"
+#include "sound/SdlSoundPlayer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -191,9 +191,9 @@ std::optional<Problem> loadSound(const QString& path, DecodedSound& sound) {
     return std::nullopt;
 }
 
-// SDL's audio subsystem, started when a sound is to be played and shut
-// again when it could not give a device, so that the next sound asks the
-// system afresh (the sound server may be back, or another driver may work).
+// SDL's audio subsystem, started when a sound is to be played (or warmed
+// up) and shut again when the play is over, so that no driver thread stays
+// behind between sounds, and the next sound asks the system afresh.
 class Audio {
 public:
     // Starts the subsystem if it is not running; true when it runs.
@@ -231,16 +231,53 @@ Uint16 bufferFrames(int freq) {
 
 } // namespace
 
+// A sound decoded ahead of its play, with SDL's audio started for it.
+struct SdlSoundPlayer::Warm {
+    QString path;
+    DecodedSound sound;
+};
+
+SdlSoundPlayer::SdlSoundPlayer() = default;
+
+SdlSoundPlayer::~SdlSoundPlayer() { release(); }
+
+void SdlSoundPlayer::prepare(const QString& path) {
+    if (warm_ && warm_->path == path)
+        return;
+    release();
+    auto warm = std::make_unique<Warm>();
+    warm->path = path;
+    if (loadSound(path, warm->sound) || !Audio::start())
+        return;
+    warm_ = std::move(warm);
+}
+
+void SdlSoundPlayer::release() {
+    warm_.reset();
+    Audio::shut();
+}
+
 void SdlSoundPlayer::play(const QString& path, const std::function<bool()>& keepPlaying) {
     lastProblem_.clear();
-    DecodedSound sound;
+    // Whatever happens below, SDL's audio is shut when the play is over, and
+    // a warm-up for another file is let go now.
+    struct ShutAfter {
+        ~ShutAfter() { Audio::shut(); }
+    } shutAfter;
+    std::unique_ptr<Warm> warm = std::move(warm_);
+    if (warm && warm->path != path)
+        warm.reset();
+    DecodedSound decodedNow;
+    DecodedSound& sound = warm ? warm->sound : decodedNow;
     const auto fail = [&](const Problem& p) {
         reportProblem(path, p);
         lastProblem_ = p.why;
     };
-    if (const std::optional<Problem> p = loadSound(path, sound)) {
-        fail(*p);
-        return;
+    if (!warm) {
+        if (const std::optional<Problem> p = loadSound(path, sound)) {
+            fail(*p);
+            return;
+        }
     }
     if (!Audio::start()) {
         fail({"device", QStringLiteral("no audio device could be opened: %1").arg(sdlError())});
@@ -259,7 +296,6 @@ void SdlSoundPlayer::play(const QString& path, const std::function<bool()>& keep
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device == 0) {
         fail({"device", QStringLiteral("no audio device could be opened: %1").arg(sdlError())});
-        Audio::shut();
         return;
     }
 

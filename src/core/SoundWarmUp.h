@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/AlarmRules.h"
+
+#include <QDateTime>
+
+#include <optional>
+
+namespace lumetick {
+
+// Which alarm's sound comes next within the warm-up lead, read in one main
+// tick: the reading now and those that the program's ticks will take in the
+// next kSoundWarmUpLeadMs, a quarter of a second apart, checked against the
+// alarms' own decision functions; the earliest alarm wins. `inThisSecond`
+// tells that the alarm's second is the one now: its sound may already have
+// played (a warm-up is then not made again) or be about to (a warm-up is
+// kept). Nothing when no alarm with its sound on falls in that span.
+inline constexpr qint64 kSoundWarmUpLeadMs = 2000;
+inline constexpr qint64 kSoundWarmUpStepMs = 250;
+
+struct SoundDueSoon {
+    enum Kind { Reminder, Announcement } kind;
+    bool inThisSecond;
+};
+
+// `reminderStart` is the running reminder's cycle start, or nothing when it
+// does not run or its sound is off.
+inline std::optional<SoundDueSoon> soundDueSoon(const QDateTime& now, const std::optional<QDateTime>& reminderStart,
+                                                bool announcementSoundOn) {
+    for (qint64 ms = 0; ms <= kSoundWarmUpLeadMs; ms += kSoundWarmUpStepMs) {
+        const QDateTime t = now.addMSecs(ms);
+        const bool inThisSecond = t.toSecsSinceEpoch() == now.toSecsSinceEpoch();
+        if (reminderStart && isAlarmMoment(minutesElapsed(*reminderStart, t), t.time().second()))
+            return SoundDueSoon{SoundDueSoon::Reminder, inThisSecond};
+        if (announcementSoundOn && isWwvMoment(t.time().minute(), t.time().second()))
+            return SoundDueSoon{SoundDueSoon::Announcement, inThisSecond};
+    }
+    return std::nullopt;
+}
+
+} // namespace lumetick

@@ -1,0 +1,78 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The sound module of the real program. At start SDL is not in the process.
+# At hh:16:59, with the announcement's sound on and a private PulseAudio
+# server, the module is loaded, the server plays the stream
+# "Time-signal announcement", and a few seconds after the sound the program
+# has no more threads than before it and SDL is gone again. A copy of the
+# program without its module beside it still shows the alarm (the silent
+# flash; its caption is up for too short a moment to be seen from outside)
+# and says once on standard error why it is silent.
+. "$(dirname "$0")/lib.sh"
+BIN=$1
+command -v pulseaudio >/dev/null || { echo "SKIPPED: pulseaudio is not installed"; exit 0; }
+command -v pactl >/dev/null || { echo "SKIPPED: pactl (pulseaudio-utils) is not installed"; exit 0; }
+
+threads() { ls "/proc/$APP_PID/task" | wc -l; }
+mapped() { grep -q "$1" "/proc/$APP_PID/maps"; }
+not_mapped() { ! grep -q "$1" "/proc/$APP_PID/maps"; }
+
+# The program with its module: heard through a private server.
+new_config
+PULSE_DIR=$(mktemp -d)
+mkdir -p "$PULSE_DIR/run" "$PULSE_DIR/state" "$PULSE_DIR/home"
+trap 'cleanup; kill "$PULSE_PID" 2>/dev/null; rm -rf "$PULSE_DIR"' EXIT
+PULSE_RUNTIME_PATH="$PULSE_DIR/run" PULSE_STATE_PATH="$PULSE_DIR/state" HOME="$PULSE_DIR/home" \
+    pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
+    --realtime=no --high-priority=no --log-target=stderr \
+    -L "module-native-protocol-unix auth-anonymous=1 socket=$PULSE_DIR/native" \
+    -L "module-null-sink sink_name=lumetick_e2e rate=44100 channels=2 format=s16le norewinds=1" \
+    >"$PULSE_DIR/server.log" 2>&1 &
+PULSE_PID=$!
+export PULSE_SERVER="unix:$PULSE_DIR/native"
+server_up() { pactl info; }
+poll 10 server_up || fail "the private PulseAudio server did not start: $(cat "$PULSE_DIR/server.log")"
+
+SOUND="$E2E_TMP/three seconds.wav"
+write_wav "$SOUND" 8000 3
+printf '[Options]\nTimeZone=13\nmnuItemID=False\nmnuItemWWV=True\nmnuItemSilent=False\nmnuItemNotify=False\nWWVAlarm=%s\n' \
+    "$SOUND" >"$INI"
+FAKE_TIME='2026-12-12 10:16:53' start_app "$BIN"
+sleep 1
+not_mapped libSDL2 || fail "SDL is mapped at start: $(grep -i sdl "/proc/$APP_PID/maps" | head -n 3)"
+not_mapped lumetick-sound-sdl || fail "the sound module is loaded at start"
+before=$(threads)
+
+poll 10 mapped lumetick-sound-sdl || fail "the sound module was not loaded by 10:17: $(cat "$E2E_TMP/app.log")"
+playing() { pactl list sink-inputs | grep -q 'media.name = "Time-signal announcement"'; }
+poll 10 playing || fail "the server never played the announcement's stream: $(pactl list sink-inputs) $(cat "$E2E_TMP/app.log")"
+during=$(threads)
+[ "$during" -gt "$before" ] || fail "no more threads during the sound ($during) than before it ($before): the count proves nothing"
+settled() { [ "$(threads)" -le "$before" ] && not_mapped libSDL2 && not_mapped lumetick-sound-sdl; }
+poll 10 settled || fail "after the sound: $(threads) threads against $before before it; mapped: $(grep -o -E 'libSDL2[^ ]*|lumetick-sound-sdl[^ ]*' "/proc/$APP_PID/maps" | sort -u | tr '\n' ' ')"
+grep -q 'lumetick: no sound' "$E2E_TMP/app.log" && fail "the program says it has no sound: $(cat "$E2E_TMP/app.log")"
+kill "$APP_PID"
+poll 10 app_ended || fail "the program did not end after the sound"
+wait "$APP_PID" 2>/dev/null
+status=$?
+[ "$status" -eq 0 ] || fail "the program ended with status $status after a sound: $(cat "$E2E_TMP/app.log")"
+APP_PID=
+rm -rf "$E2E_TMP"
+
+# A copy of the program alone in a folder, with its sound file but no module.
+new_config
+trap 'cleanup; kill "$PULSE_PID" 2>/dev/null; rm -rf "$PULSE_DIR"' EXIT
+mkdir "$E2E_TMP/bare"
+cp "$BIN" "$E2E_TMP/bare/lumetick"
+cp "$(dirname "$BIN")/default.wav" "$E2E_TMP/bare/"
+printf '[Options]\nTimeZone=13\nmnuItemID=False\nmnuItemWWV=True\nmnuItemSilent=True\nmnuItemNotify=False\n' >"$INI"
+FAKE_TIME='2026-12-12 10:16:55' start_app "$E2E_TMP/bare/lumetick"
+xprop -spy -id "$WID" WM_NAME >"$E2E_TMP/titles" 2>/dev/null &
+spy=$!
+flashed() { grep -q '"10:16 Zulu"' "$E2E_TMP/titles"; }
+poll 10 flashed || { kill $spy; fail "no flash by 10:17: $(cat "$E2E_TMP/titles") $(cat "$E2E_TMP/app.log")"; }
+kill $spy
+told=$(grep -c '^lumetick: no sound: cannot load .*lumetick-sound-sdl.so: ' "$E2E_TMP/app.log")
+[ "$told" -eq 1 ] || fail "expected one line about the missing module, found $told: $(cat "$E2E_TMP/app.log")"
+kill -0 "$APP_PID" || fail "the program without its module ended"
+echo "PASS"
