@@ -66,6 +66,7 @@ bool ModuleSoundPlayer::load() {
     if (!player_)
         return fail(QStringLiteral("%1 made no player").arg(modulePath_));
     player_->setStreamName(streamName_);
+    player_->setProblemLog(problemLog_);
     return true;
 }
 

@@ -55,6 +55,9 @@ private:
     QString modulePath_;
     QString streamName_;
     QString lastProblem_;
+    // Outlives every player the module makes: a file's problem is told once
+    // in the run, however often the module is loaded again.
+    SoundProblemLog problemLog_;
     std::unique_ptr<QLibrary> library_;
     std::unique_ptr<SoundPlayer> player_;
 };

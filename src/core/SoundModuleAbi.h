@@ -11,7 +11,7 @@ namespace lumetick {
 
 class SoundPlayer;
 
-inline constexpr int kSoundModuleAbi = 1;
+inline constexpr int kSoundModuleAbi = 2;
 
 // int lumetick_sound_module_abi(void)
 inline constexpr char kSoundModuleAbiSymbol[] = "lumetick_sound_module_abi";

@@ -1,11 +1,38 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QFile>
+#include <QSet>
 #include <QString>
 
+#include <cstdio>
 #include <functional>
 
 namespace lumetick {
+
+// Where a player says why a file is not heard: one line on standard error,
+// once for each file and cause ("missing", "format", "device"...), not at
+// every alarm that asks for it. Whoever keeps the log keeps what was told:
+// the program's loader keeps one for the whole run while the player itself
+// comes and goes with its module. Defined here in full, so that the module
+// needs nothing of the program's code to use it.
+class SoundProblemLog {
+public:
+    virtual ~SoundProblemLog() = default;
+    virtual void tell(const QString& path, const char* cause, const QString& why) {
+        // A new string: the key must not point into a module's memory.
+        const QString key = path + QLatin1Char('\n') + QLatin1String(cause);
+        if (why.isEmpty() || told_.contains(key))
+            return;
+        told_.insert(key);
+        std::fprintf(stderr, "lumetick: not playing \"%s\": %s\n", QFile::encodeName(path).constData(),
+                     why.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+
+private:
+    QSet<QString> told_;
+};
 
 // Plays a WAV file and returns only when it has been played to its end, or
 // as soon as `keepPlaying` answers false. The player asks `keepPlaying`
@@ -26,6 +53,9 @@ public:
     // ..."), or empty when it was played, was stopped, or the player cannot
     // tell.
     virtual QString lastProblem() const { return {}; }
+    // The log that hears why a file is not played from now on; a player
+    // that tells nothing ignores it. The log must outlive the player.
+    virtual void setProblemLog(SoundProblemLog& log) { (void)log; }
 
     // Warms the player up for a play() of `path` that is due in a moment:
     // whatever that play would have to load and start first is made ready

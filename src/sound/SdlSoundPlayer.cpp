@@ -3,7 +3,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 #include <SDL.h>
 
@@ -139,16 +138,11 @@ struct Problem {
     QString why;
 };
 
-// Tells on standard error, in one line, why a file is not played: once for
-// each file and cause, not at every alarm that asks for it.
-void reportProblem(const QString& path, const Problem& p) {
-    static QSet<QString> told;
-    const QString key = path + QLatin1Char('\n') + QLatin1String(p.cause);
-    if (p.why.isEmpty() || told.contains(key))
-        return;
-    told.insert(key);
-    std::fprintf(stderr, "lumetick: not playing \"%s\": %s\n", QFile::encodeName(path).constData(),
-                 p.why.toLocal8Bit().constData());
+// The log of a player that was given none: one for the process, so that a
+// player made anew for each sound still tells each file and cause once.
+SoundProblemLog& processProblemLog() {
+    static SoundProblemLog log;
+    return log;
 }
 
 QString sdlError() { return QString::fromUtf8(SDL_GetError()); }
@@ -237,7 +231,7 @@ struct SdlSoundPlayer::Warm {
     DecodedSound sound;
 };
 
-SdlSoundPlayer::SdlSoundPlayer() = default;
+SdlSoundPlayer::SdlSoundPlayer() : problemLog_(&processProblemLog()) {}
 
 SdlSoundPlayer::~SdlSoundPlayer() { release(); }
 
@@ -270,7 +264,7 @@ void SdlSoundPlayer::play(const QString& path, const std::function<bool()>& keep
     DecodedSound decodedNow;
     DecodedSound& sound = warm ? warm->sound : decodedNow;
     const auto fail = [&](const Problem& p) {
-        reportProblem(path, p);
+        problemLog_->tell(path, p.cause, p.why);
         lastProblem_ = p.why;
     };
     if (!warm) {

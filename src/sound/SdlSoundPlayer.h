@@ -27,7 +27,8 @@ namespace lumetick {
 // kMaxFileBytes, a rate below kMinRateHz), or a machine without an audio
 // device make play() return at once in silence, with one line on standard
 // error that names the file and says why: once for each file and cause, not
-// at every alarm. lastProblem() says it too, after every play() that failed.
+// at every alarm (through the SoundProblemLog it was given, or one for the
+// whole process). lastProblem() says it too, after every play() that failed.
 // An empty path is silence and nothing more.
 //
 // The stream carries the program's name and the stream name last set, which
@@ -52,6 +53,7 @@ public:
     void play(const QString& path, const std::function<bool()>& keepPlaying) override;
     void setStreamName(const QString& name) override { streamName_ = name; }
     QString lastProblem() const override { return lastProblem_; }
+    void setProblemLog(SoundProblemLog& log) override { problemLog_ = &log; }
     // Starts SDL's audio and decodes `path`; a file that cannot be played
     // leaves nothing warm, and play() then says why.
     void prepare(const QString& path) override;
@@ -67,6 +69,7 @@ private:
     QString streamName_;
     std::unique_ptr<Warm> warm_;
     QString lastProblem_;
+    SoundProblemLog* problemLog_;
 };
 
 } // namespace lumetick

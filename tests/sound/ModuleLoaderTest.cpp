@@ -138,10 +138,21 @@ TEST_F(SoundModule, ManyRoundsOfLoadingAndUnloading) {
 }
 
 // The player's own problems come through: a missing file says so.
-TEST_F(SoundModule, ThePlayersProblemIsPassedOn) {
+// The module is let go after each sound, and the player made anew: the line
+// on standard error for a file's problem still comes once in the run, while
+// lastProblem() says it after every play.
+TEST_F(SoundModule, ThePlayersProblemIsPassedOnAndToldOnceAcrossReloads) {
+    StderrCapture err(path("stderr.txt"));
     ModuleSoundPlayer player(QStringLiteral(LUMETICK_TEST_SOUND_MODULE));
-    player.play(path("no such file.wav"));
-    EXPECT_EQ(player.lastProblem(), QStringLiteral("the file does not exist"));
+    for (int i = 0; i < 3; ++i) {
+        player.play(path("no such file.wav"));
+        EXPECT_EQ(player.lastProblem(), QStringLiteral("the file does not exist"));
+        EXPECT_FALSE(player.moduleLoaded());
+    }
+    player.play(path("empty.wav"));
+    const QString told = err.text();
+    EXPECT_EQ(told.count(QStringLiteral("no such file.wav")), 1) << told.toStdString();
+    EXPECT_EQ(told.count(QStringLiteral("lumetick: not playing")), 2) << told.toStdString();
 }
 
 struct BrokenModuleCase {
