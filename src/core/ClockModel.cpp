@@ -99,6 +99,12 @@ void ClockModel::mainTick() {
 }
 
 void ClockModel::warmUpSound() {
+    // Loading the sound module and starting the audio takes some
+    // milliseconds: they go into the main tick of the second's later half,
+    // which shows no new second, so that the tick that does is painted at
+    // once. One of the two main ticks of every second falls there.
+    if (clock_.now().time().msec() < 500)
+        return;
     const std::optional<QDateTime> reminderStart =
         reminder_->isRunning() && options_.reminderSound() ? std::optional(reminder_->startTime()) : std::nullopt;
     const std::optional<SoundDueSoon> due = soundDueSoon(clock_.now(), reminderStart, options_.announcementSound());

@@ -44,8 +44,11 @@ std::string describe(const std::vector<WarmUp>& calls) {
 }
 
 // Each sound was preceded by a prepare of its path, 1 to 3 s before it, with
-// the alarm's stream name, and by no release since.
+// the alarm's stream name, and by no release since. Every warm-up call falls
+// in the later half of a second, away from the tick that shows a new second.
 void expectEachSoundWarmedUp(const RecordingSoundPlayer& sound) {
+    for (const WarmUp& w : sound.warmUps)
+        EXPECT_GE(w.at.time().msec(), 500) << "a warm-up call in the tick of a new second: " << describe(sound.warmUps);
     for (const PlayedSound& p : sound.played) {
         const WarmUp* last = nullptr;
         for (const WarmUp& w : sound.warmUps)
