@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace lumetick {
 
@@ -14,7 +14,10 @@ namespace lumetick {
 //
 // The two meet at a local socket in the user's runtime folder
 // (XDG_RUNTIME_DIR), or beside the settings where there is none; each
-// session and each private settings folder has its own.
+// session and each private settings folder has its own. The socket is the
+// user's alone, and the running program answers only its own user's starts.
+// A plain socket watched from the event loop, so that no start that
+// connects and then says nothing can hold the program.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -22,7 +25,8 @@ public:
     ~SingleInstance() override;
 
     // The socket of this user's program: "lumetick-<uid>" in the runtime
-    // folder, else in the settings folder.
+    // folder, else in the settings folder. A name without a folder (where
+    // those paths are too long for a socket) lies in the temporary folder.
     static QString defaultSocketPath();
 
     // True when another program is running and has been asked to come
@@ -39,10 +43,17 @@ signals:
     void raiseRequested();
 
 private:
-    void answer();
+    class Peer;
+
+    bool listen(const QString& file);
+    void acceptPeers();
+    void readPeer(Peer* peer);
+    void dropPeer(Peer* peer);
 
     QString socketPath_;
-    QLocalServer* server_ = nullptr;
+    QString listenedFile_;
+    int listenFd_ = -1;
+    QSocketNotifier* listenNotifier_ = nullptr;
 };
 
 } // namespace lumetick
