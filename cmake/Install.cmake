@@ -3,10 +3,9 @@
 #
 #   <prefix>/lib/lumetick/            the program folder: the binary with
 #                                     default.wav, ReadMe.txt, Lumetick.hlp
-#   <prefix>/<libdir>/lumetick/lumetick-sound-sdl.so
-#                                     the sound module, loaded at the first
-#                                     sound (libdir: lib/<triplet> where the
-#                                     compiler names one, else GNUInstallDirs')
+#   <prefix>/<libexecdir>/lumetick/lumetick-sound
+#                                     the sound helper, started for each
+#                                     sound (libexecdir: GNUInstallDirs')
 #   <prefix>/bin/lumetick             relative symlink to the binary
 #   <prefix>/share/applications/org.lumetick.Lumetick.desktop
 #   <prefix>/share/icons/hicolor/NxN/apps/org.lumetick.Lumetick.png
@@ -27,10 +26,7 @@ set(LUMETICK_APP_ID org.lumetick.Lumetick)
 set(LUMETICK_ICON_SIZES 16 32 48 64 128)
 
 install(TARGETS lumetick RUNTIME DESTINATION ${LUMETICK_PROGRAM_DIR})
-# A private module, not a library others link: no SONAME, and read-only as
-# Debian has shared objects.
-install(TARGETS lumetick-sound-sdl LIBRARY DESTINATION ${LUMETICK_SOUND_MODULE_DIR}
-    PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+install(TARGETS lumetick-sound RUNTIME DESTINATION ${LUMETICK_SOUND_HELPER_DIR})
 install(FILES
         ${CMAKE_SOURCE_DIR}/assets/default.wav
         ${CMAKE_SOURCE_DIR}/assets/ReadMe.txt

@@ -6,9 +6,9 @@
 namespace lumetick {
 
 DesktopPlatform::DesktopPlatform(SoundPlayer* soundInstead)
-    : moduleSound_(ModuleSoundPlayer::defaultModulePath(executableFolder())),
+    : processSound_(ProcessSoundPlayer::defaultHelperPath(executableFolder())),
       platform_{
-          clock_,   timers_,  settings_,         soundInstead ? *soundInstead : static_cast<SoundPlayer&>(moduleSound_),
+          clock_,   timers_,  settings_,         soundInstead ? *soundInstead : static_cast<SoundPlayer&>(processSound_),
           dialogs_, windows_, executableFolder()} {
     platform_.clockSync = &clockSync_;
 }

@@ -3,7 +3,7 @@
 
 #include "core/Clock.h"
 #include "core/ClockSync.h"
-#include "core/ModuleSoundPlayer.h"
+#include "core/ProcessSoundPlayer.h"
 #include "core/QtTimer.h"
 #include "core/SettingsStore.h"
 #include "ui/CommonDialogs.h"
@@ -13,7 +13,7 @@
 namespace lumetick {
 
 // The real machine behind the Platform seam: the system clock, Qt's timers,
-// the INI settings file, the sound module beside the program (or a player
+// the INI settings file, the sound helper that the program starts for each sound (or a player
 // given instead, as a benchmark that must stay silent does), Qt's standard dialogs and modal loops, and the
 // executable's folder.
 class DesktopPlatform {
@@ -29,7 +29,7 @@ private:
     SystemClock clock_;
     QtTimerFactory timers_;
     IniSettingsStore settings_;
-    ModuleSoundPlayer moduleSound_;
+    ProcessSoundPlayer processSound_;
     QtCommonDialogs dialogs_;
     QtWindowSystem windows_;
     KernelClockSync clockSync_;

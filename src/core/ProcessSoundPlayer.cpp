@@ -1,0 +1,298 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/ProcessSoundPlayer.h"
+
+#include "core/SoundHelperProtocol.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+extern char** environ;
+
+namespace lumetick {
+
+namespace {
+
+// How long one look at the helper's answer waits.
+constexpr int kSliceMs = 2;
+
+qint64 nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+} // namespace
+
+ProcessSoundPlayer::ProcessSoundPlayer(QString helperPath, int answerTimeoutMs)
+    : helperPath_(std::move(helperPath)), answerTimeoutMs_(answerTimeoutMs) {}
+
+ProcessSoundPlayer::~ProcessSoundPlayer() { end(); }
+
+QString ProcessSoundPlayer::defaultHelperPath(const QString& programFolder) {
+    return QDir::cleanPath(programFolder + QLatin1Char('/') + QStringLiteral(LUMETICK_SOUND_HELPER));
+}
+
+void ProcessSoundPlayer::noSound(const char* cause, const QString& why) {
+    lastProblem_ = why;
+    if (toldCauses_.contains(cause))
+        return;
+    toldCauses_.insert(cause);
+    std::fprintf(stderr, "lumetick: no sound: %s\n", why.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+bool ProcessSoundPlayer::start(QString& why) {
+    if (pid_ > 0 && endedWhy().isEmpty())
+        return true;
+    end();
+    // One socket both ways: the helper's standard input and output. Writes
+    // to it can be kept from raising SIGPIPE in the program when the helper
+    // has gone, which a pipe cannot.
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        why = QStringLiteral("cannot start %1: %2").arg(helperPath_, errnoText(errno));
+        return false;
+    }
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, ends[1], 0);
+    posix_spawn_file_actions_adddup2(&files, ends[1], 1);
+    // Nothing else of the program's is open in the helper.
+    posix_spawn_file_actions_addclosefrom_np(&files, 3);
+    // The helper starts with no signal blocked and every signal's default.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    sigdelset(&all, SIGKILL);
+    sigdelset(&all, SIGSTOP);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const QByteArray file = QFile::encodeName(helperPath_);
+    char* argv[] = {const_cast<char*>(file.constData()), nullptr};
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, file.constData(), &files, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attributes);
+    close(ends[1]);
+    if (error != 0) {
+        close(ends[0]);
+        why = QStringLiteral("cannot start %1: %2").arg(helperPath_, errnoText(error));
+        return false;
+    }
+    pid_ = pid;
+    fd_ = ends[0];
+    input_.clear();
+    preparedPath_.clear();
+    if (!streamName_.isEmpty())
+        send("stream " + soundhelper::encode(streamName_));
+    return true;
+}
+
+bool ProcessSoundPlayer::send(const QByteArray& line) {
+    if (fd_ < 0)
+        return false;
+    const QByteArray all = line + '\n';
+    qsizetype done = 0;
+    while (done < all.size()) {
+        // The helper reads every line it is sent, and a command is far
+        // smaller than the socket's buffer: a full buffer means a helper
+        // that no longer reads.
+        const ssize_t n = ::send(fd_, all.constData() + done, std::size_t(all.size() - done),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+QString ProcessSoundPlayer::endedWhy() {
+    if (pid_ <= 0)
+        return QStringLiteral("it is not running");
+    int status = 0;
+    const pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r == 0)
+        return {};
+    pid_ = -1;
+    if (r < 0)
+        return QStringLiteral("it has gone");
+    if (WIFSIGNALED(status))
+        return QStringLiteral("it was ended by signal %1").arg(WTERMSIG(status));
+    return QStringLiteral("it exited with status %1").arg(WEXITSTATUS(status));
+}
+
+void ProcessSoundPlayer::kill() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+    }
+    if (fd_ >= 0)
+        close(fd_);
+    fd_ = -1;
+    preparedPath_.clear();
+}
+
+void ProcessSoundPlayer::end() {
+    if (fd_ >= 0)
+        close(fd_);
+    fd_ = -1;
+    preparedPath_.clear();
+    if (pid_ <= 0)
+        return;
+    const qint64 deadline = nowMs() + kEndTimeoutMs;
+    while (endedWhy().isEmpty()) {
+        if (nowMs() >= deadline) {
+            kill();
+            return;
+        }
+        poll(nullptr, 0, kSliceMs);
+    }
+}
+
+void ProcessSoundPlayer::play(const QString& path, const std::function<bool()>& keepPlaying) {
+    lastProblem_.clear();
+    QString why;
+    if (!start(why)) {
+        noSound("start", why);
+        return;
+    }
+    const auto ended = [&] {
+        // Its output closes a moment before its status can be read.
+        QString status;
+        const qint64 deadline = nowMs() + kEndTimeoutMs;
+        while ((status = endedWhy()).isEmpty() && nowMs() < deadline)
+            poll(nullptr, 0, kSliceMs);
+        kill();
+        noSound("ended", QStringLiteral("the sound helper %1 ended before it answered: %2")
+                             .arg(helperPath_, status.isEmpty() ? QStringLiteral("it closed its output") : status));
+    };
+    if (!send("play " + soundhelper::encode(path))) {
+        ended();
+        return;
+    }
+    preparedPath_.clear();
+
+    qint64 lastHeard = nowMs();
+    std::optional<qint64> stopSent;
+    for (;;) {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, kSliceMs) > 0) {
+            char chunk[4096];
+            const ssize_t n = read(fd_, chunk, sizeof chunk);
+            if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+                ended();
+                return;
+            }
+            if (n > 0) {
+                input_.append(chunk, n);
+                lastHeard = nowMs();
+            }
+        }
+        qsizetype lineEnd;
+        while ((lineEnd = input_.indexOf('\n')) >= 0) {
+            const QByteArray line = input_.left(lineEnd);
+            input_.remove(0, lineEnd + 1);
+            if (line == "playing")
+                continue;
+            if (line == "done") {
+                end();
+                return;
+            }
+            const qsizetype tab = line.indexOf('\t');
+            if (line.startsWith("problem ") && tab > 8) {
+                const QByteArray cause = line.mid(8, tab - 8);
+                const QString told = soundhelper::decode(line.mid(tab + 1));
+                problemLog_.tell(path, cause.constData(), told);
+                lastProblem_ = told;
+                end();
+                return;
+            }
+            kill();
+            noSound("answer", QStringLiteral("the sound helper %1 gave an answer this program does not know: %2")
+                                  .arg(helperPath_, QString::fromUtf8(line.left(80))));
+            return;
+        }
+        if (input_.size() > soundhelper::kMaxLineBytes) {
+            kill();
+            noSound("answer", QStringLiteral("the sound helper %1 gave an answer this program does not know: "
+                                             "a line of more than %2 bytes")
+                                  .arg(helperPath_)
+                                  .arg(soundhelper::kMaxLineBytes));
+            return;
+        }
+        const qint64 now = nowMs();
+        if (stopSent) {
+            // Stopped: the sound is over for the program whether or not the
+            // helper says so in time.
+            if (now - *stopSent >= kEndTimeoutMs) {
+                kill();
+                return;
+            }
+        } else if (!keepPlaying()) {
+            stopSent = nowMs();
+            if (!send(QByteArrayLiteral("stop"))) {
+                kill();
+                return;
+            }
+        } else if (now - lastHeard >= answerTimeoutMs_) {
+            kill();
+            noSound("silent", QStringLiteral("the sound helper %1 did not answer within %2 ms, and was ended")
+                                  .arg(helperPath_)
+                                  .arg(answerTimeoutMs_));
+            return;
+        }
+    }
+}
+
+void ProcessSoundPlayer::setStreamName(const QString& name) {
+    streamName_ = name;
+    if (pid_ > 0 && !send("stream " + soundhelper::encode(name)))
+        kill();
+}
+
+void ProcessSoundPlayer::prepare(const QString& path) {
+    if (pid_ > 0 && preparedPath_ == path && endedWhy().isEmpty())
+        return;
+    QString why;
+    if (!start(why)) {
+        // A warm-up is no sound: what the last play() said stays.
+        const QString problemBefore = lastProblem_;
+        noSound("start", why);
+        lastProblem_ = problemBefore;
+        return;
+    }
+    if (!send("prepare " + soundhelper::encode(path))) {
+        // Gone already: the play starts it anew.
+        kill();
+        return;
+    }
+    preparedPath_ = path;
+}
+
+void ProcessSoundPlayer::release() { end(); }
+
+} // namespace lumetick

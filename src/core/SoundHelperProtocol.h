@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// What the program and its sound helper (lumetick-sound) say to each other
+// over the helper's standard input and output, one line each way at a time.
+// The program sends
+//   stream NAME      the name the mixer shows for the sounds that follow
+//   prepare PATH     warm up for a play of PATH (no answer)
+//   release          let a warm-up go (no answer)
+//   play PATH        play PATH to its end
+//   stop             end the sound being played at once
+// and for every play the helper answers `playing` every quarter of a second
+// while the sound is heard, then one of
+//   done                     played to its end, or stopped
+//   problem CAUSE<TAB>WHY    not heard: CAUSE sorts the reason ("missing",
+//                            "format", "device"...), WHY says it in words
+// NAME, PATH and WHY are UTF-8, percent-encoded, so that a tab or a newline in
+// a file's name cannot break a line. Closing the helper's standard input
+// tells it to exit.
+
+namespace lumetick::soundhelper {
+
+inline QByteArray encode(const QString& text) { return text.toUtf8().toPercentEncoding("/ "); }
+
+inline QString decode(const QByteArray& text) { return QString::fromUtf8(QByteArray::fromPercentEncoding(text)); }
+
+// How often the helper says `playing` while a sound is heard.
+inline constexpr int kHeartbeatMs = 250;
+// The longest line either side accepts.
+inline constexpr qsizetype kMaxLineBytes = 64 * 1024;
+
+} // namespace lumetick::soundhelper

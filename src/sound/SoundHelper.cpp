@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// lumetick-sound: the program's sound player in a process of its own. The
+// program starts it for a sound (or a warm-up shortly before one), tells it
+// what to play on its standard input, and lets it end after the sound, so
+// that SDL and the sound server's libraries are never mapped in the clock's
+// own process, and a driver that crashes or hangs takes only this helper
+// with it. See core/SoundHelperProtocol.h for the lines it reads and writes.
+#include "core/SoundHelperProtocol.h"
+#include "sound/SdlSoundPlayer.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <optional>
+
+namespace {
+
+using namespace lumetick;
+
+// The player's problems go back to the program, which tells each file and
+// cause once in its run: nothing is printed here.
+class AnswerLog final : public SoundProblemLog {
+public:
+    void tell(const QString& path, const char* cause, const QString& why) override {
+        (void)path;
+        cause_ = QByteArray(cause);
+        why_ = why;
+    }
+    void clear() {
+        cause_.clear();
+        why_.clear();
+    }
+    QByteArray cause() const { return cause_.isEmpty() ? QByteArrayLiteral("unknown") : cause_; }
+
+private:
+    QByteArray cause_;
+    QString why_;
+};
+
+// Standard input, read in lines.
+class Input {
+public:
+    // Waits up to `timeoutMs` (forever when negative) for more input; false
+    // when none came or the input has ended.
+    bool fill(int timeoutMs) {
+        if (ended_)
+            return false;
+        pollfd p{0, POLLIN, 0};
+        const int ready = poll(&p, 1, timeoutMs);
+        if (ready <= 0)
+            return false;
+        char chunk[4096];
+        const ssize_t n = read(0, chunk, sizeof chunk);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            return false;
+        if (n <= 0) {
+            ended_ = true;
+            return false;
+        }
+        buffer_.append(chunk, n);
+        // A line longer than any command: the other side is not the program.
+        if (buffer_.size() > soundhelper::kMaxLineBytes && !buffer_.contains('\n'))
+            ended_ = true;
+        return true;
+    }
+    std::optional<QByteArray> take() {
+        const qsizetype end = buffer_.indexOf('\n');
+        if (end < 0)
+            return std::nullopt;
+        QByteArray line = buffer_.left(end);
+        buffer_.remove(0, end + 1);
+        return line;
+    }
+    // The next line, waiting for it; nothing once the input has ended.
+    std::optional<QByteArray> next() {
+        for (;;) {
+            if (std::optional<QByteArray> line = take())
+                return line;
+            if (ended_)
+                return std::nullopt;
+            fill(-1);
+        }
+    }
+    bool ended() const { return ended_; }
+
+private:
+    QByteArray buffer_;
+    bool ended_ = false;
+};
+
+bool answer(const QByteArray& line) {
+    const QByteArray all = line + '\n';
+    qsizetype done = 0;
+    while (done < all.size()) {
+        const ssize_t n = write(1, all.constData() + done, std::size_t(all.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+qint64 nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The argument after a command's name, or nothing when `line` is not that
+// command.
+std::optional<QByteArray> argumentOf(const QByteArray& line, const char* command) {
+    const QByteArray prefix = QByteArray(command) + ' ';
+    if (!line.startsWith(prefix))
+        return std::nullopt;
+    return line.mid(prefix.size());
+}
+
+} // namespace
+
+int main() {
+    // Never outlive the program: a clock killed mid-sound takes its sound with it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // An answer to a program that has gone ends this helper at the write.
+    signal(SIGPIPE, SIG_DFL);
+
+    Input input;
+    AnswerLog log;
+    SdlSoundPlayer player;
+    player.setProblemLog(log);
+    while (std::optional<QByteArray> line = input.next()) {
+        if (std::optional<QByteArray> name = argumentOf(*line, "stream")) {
+            player.setStreamName(soundhelper::decode(*name));
+        } else if (std::optional<QByteArray> path = argumentOf(*line, "prepare")) {
+            player.prepare(soundhelper::decode(*path));
+        } else if (*line == "release") {
+            player.release();
+        } else if (std::optional<QByteArray> path = argumentOf(*line, "play")) {
+            log.clear();
+            qint64 lastBeat = -1;
+            bool stopped = false;
+            player.play(soundhelper::decode(*path), [&] {
+                const qint64 now = nowMs();
+                if (lastBeat < 0 || now - lastBeat >= soundhelper::kHeartbeatMs) {
+                    lastBeat = now;
+                    if (!answer(QByteArrayLiteral("playing")))
+                        return false;
+                }
+                while (input.fill(0)) {
+                }
+                while (std::optional<QByteArray> command = input.take())
+                    stopped = stopped || *command == "stop";
+                return !stopped && !input.ended();
+            });
+            const QString why = player.lastProblem();
+            if (why.isEmpty())
+                answer(QByteArrayLiteral("done"));
+            else
+                answer("problem " + log.cause() + '\t' + soundhelper::encode(why));
+            if (input.ended())
+                break;
+        }
+        // A `stop` that came after its sound had ended, or anything else:
+        // nothing to do.
+    }
+    player.release();
+    return 0;
+}

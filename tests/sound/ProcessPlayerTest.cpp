@@ -1,0 +1,247 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program's sound as the program plays it: through the real helper
+// (lumetick-sound) from its place in the build tree, the one the program
+// finds from its own folder, on SDL's disk driver, which the helper takes
+// from the environment it inherits. The helper plays, warms up, stops when
+// told, and is gone after every sound. A helper that is missing, ends at
+// once, dies in the middle, never answers or answers nonsense gives
+// silence, one line on standard error for each cause in the run, the reason
+// in lastProblem(), and no hang; every later sound tries again.
+
+#include "SoundTestSupport.h"
+#include "WavWriter.h"
+
+#include "core/ProcessSoundPlayer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+namespace lumetick::soundtest {
+namespace {
+
+// What the code under test (and the helper, which shares standard error)
+// writes to standard error, kept in a file.
+class StderrCapture {
+public:
+    explicit StderrCapture(const QString& file) : file_(file) {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        const int fd = open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 2);
+        close(fd);
+    }
+    ~StderrCapture() { restore(); }
+    QString text() {
+        restore();
+        QFile f(file_);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        saved_ = -1;
+    }
+    QString file_;
+    int saved_ = -1;
+};
+
+// True when this process has no child, running or unreaped.
+bool noChildLeft() {
+    errno = 0;
+    return waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD;
+}
+
+bool processExists(pid_t pid) { return pid > 0 && QFile::exists(QStringLiteral("/proc/%1").arg(pid)); }
+
+class SoundProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        wav_ = makeWav({Encoding::Pcm16, 22050, 1, 0.2});
+        ASSERT_TRUE(writeFile(path("alarm.wav"), wav_.file));
+        if (!useAudioDriver("disk"))
+            GTEST_SKIP() << "SDL audio already runs on another driver: run this test in a process of its own";
+        setEnv("SDL_DISKAUDIOFILE", path("device-output.raw"));
+    }
+    QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+    QString script(const char* name, const char* body) const {
+        const QString file = path(name);
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(QByteArray("#!/bin/sh\n") + body + "\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return file;
+    }
+
+    QTemporaryDir dir_;
+    GeneratedWav wav_;
+};
+
+TEST_F(SoundProcess, TheProgramFindsTheBuiltHelperFromItsFolder) {
+    EXPECT_EQ(ProcessSoundPlayer::defaultHelperPath(QStringLiteral(LUMETICK_TEST_PROGRAM_FOLDER)),
+              QStringLiteral(LUMETICK_TEST_SOUND_HELPER));
+    EXPECT_TRUE(QFileInfo(QStringLiteral(LUMETICK_TEST_SOUND_HELPER)).isExecutable());
+}
+
+TEST_F(SoundProcess, TheRealHelperPlaysAndIsGoneAfterTheSound) {
+    ProcessSoundPlayer player(QStringLiteral(LUMETICK_TEST_SOUND_HELPER));
+    EXPECT_EQ(player.helperPid(), -1);
+    pid_t during = -1;
+    player.setStreamName(QStringLiteral("ID reminder\twith a tab"));
+    player.play(path("alarm.wav"), [&] {
+        if (processExists(player.helperPid()))
+            during = player.helperPid();
+        return true;
+    });
+    EXPECT_EQ(player.lastProblem(), QString());
+    EXPECT_GT(during, 0) << "no helper ran during the sound";
+    EXPECT_GE(findBytes(readFile(path("device-output.raw")), wav_.decoded), 0) << "the sound was not played";
+    EXPECT_EQ(player.helperPid(), -1);
+    EXPECT_FALSE(processExists(during));
+    EXPECT_TRUE(noChildLeft()) << "a helper is left after the sound";
+
+    // A warm-up starts it, the play that follows uses it, and it goes again.
+    // The helper takes its environment when it starts, at the warm-up.
+    setEnv("SDL_DISKAUDIOFILE", path("second.raw"));
+    player.prepare(path("alarm.wav"));
+    const pid_t warm = player.helperPid();
+    EXPECT_TRUE(processExists(warm));
+    player.play(path("alarm.wav"), [&] {
+        EXPECT_EQ(player.helperPid(), warm) << "the warm helper was not used";
+        return true;
+    });
+    EXPECT_EQ(player.lastProblem(), QString());
+    EXPECT_GE(findBytes(readFile(path("second.raw")), wav_.decoded), 0) << "the warmed-up sound was not played";
+    EXPECT_TRUE(noChildLeft());
+
+    // A warm-up let go ends it too.
+    player.prepare(path("alarm.wav"));
+    EXPECT_TRUE(processExists(player.helperPid()));
+    player.release();
+    EXPECT_EQ(player.helperPid(), -1);
+    EXPECT_TRUE(noChildLeft());
+}
+
+// A file whose name holds a newline, a tab and non-ASCII letters reaches the
+// helper whole.
+TEST_F(SoundProcess, AnyFileNameCrossesIntact) {
+    const QString odd = dir_.filePath(QStringLiteral("play\nthis\tone é.wav"));
+    ASSERT_TRUE(writeFile(odd, wav_.file));
+    ProcessSoundPlayer player(QStringLiteral(LUMETICK_TEST_SOUND_HELPER));
+    player.play(odd);
+    EXPECT_EQ(player.lastProblem(), QString());
+    EXPECT_GE(findBytes(readFile(path("device-output.raw")), wav_.decoded), 0);
+    EXPECT_TRUE(noChildLeft());
+}
+
+// Told to stop a long sound early: play() returns, only the start of the
+// sound reached the device, and the helper is gone.
+TEST_F(SoundProcess, StoppedMidSoundTheHelperIsGone) {
+    const GeneratedWav longWav = makeWav({Encoding::Pcm16, 8000, 1, 30.0});
+    ASSERT_TRUE(writeFile(path("long.wav"), longWav.file));
+    ProcessSoundPlayer player(QStringLiteral(LUMETICK_TEST_SOUND_HELPER));
+    int looks = 0;
+    player.play(path("long.wav"), [&] { return ++looks < 100; });
+    EXPECT_EQ(player.lastProblem(), QString());
+    EXPECT_LT(readFile(path("device-output.raw")).size(), longWav.decoded.size() / 2)
+        << "the sound was not stopped";
+    EXPECT_EQ(player.helperPid(), -1);
+    EXPECT_TRUE(noChildLeft());
+}
+
+// The helper's problems come back: a missing file says so after every play,
+// and the line on standard error comes once for each file and cause in the
+// run, although each sound has a helper of its own.
+TEST_F(SoundProcess, ThePlayersProblemIsPassedOnAndToldOnce) {
+    StderrCapture err(path("stderr.txt"));
+    ProcessSoundPlayer player(QStringLiteral(LUMETICK_TEST_SOUND_HELPER));
+    for (int i = 0; i < 3; ++i) {
+        player.play(path("no such file.wav"));
+        EXPECT_EQ(player.lastProblem(), QStringLiteral("the file does not exist"));
+        EXPECT_EQ(player.helperPid(), -1);
+    }
+    ASSERT_TRUE(writeFile(path("empty.wav"), Bytes{}));
+    player.play(path("empty.wav"));
+    player.play(path("empty.wav"));
+    const QString told = err.text();
+    EXPECT_EQ(told.count(QStringLiteral("no such file.wav")), 1) << told.toStdString();
+    EXPECT_EQ(told.count(QStringLiteral("lumetick: not playing")), 2) << told.toStdString();
+    EXPECT_TRUE(noChildLeft());
+}
+
+struct BrokenHelperCase {
+    const char* name;
+    const char* script; // the stand-in's body, or null for a missing helper
+    const char* why;    // what lastProblem() holds
+};
+
+class SoundProcessBroken : public SoundProcess, public ::testing::WithParamInterface<BrokenHelperCase> {};
+
+TEST_P(SoundProcessBroken, SilenceOneLineNoHangAndTheNextSoundTriesAgain) {
+    const QString helper = GetParam().script ? script("helper", GetParam().script) : path("lumetick-sound");
+    StderrCapture err(path("stderr.txt"));
+    ProcessSoundPlayer player(helper, 300);
+    player.play(path("alarm.wav"));
+    const QString first = player.lastProblem();
+    player.prepare(path("alarm.wav"));
+    player.release();
+    player.play(path("alarm.wav"));
+    const QString second = player.lastProblem();
+    const QString told = err.text();
+
+    EXPECT_TRUE(first.contains(QString::fromUtf8(GetParam().why))) << first.toStdString();
+    EXPECT_TRUE(first.contains(helper)) << first.toStdString();
+    EXPECT_EQ(second, first) << "the second sound did not try again";
+    EXPECT_EQ(player.helperPid(), -1);
+    EXPECT_TRUE(noChildLeft());
+    EXPECT_FALSE(QFile::exists(path("device-output.raw"))) << "something was played";
+    EXPECT_EQ(told.count(QLatin1Char('\n')), 1) << told.toStdString();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("lumetick: no sound: ") + first)) << told.toStdString();
+}
+
+const BrokenHelperCase kBrokenHelpers[] = {
+    {"missing", nullptr, "cannot start"},
+    {"exits_at_once", "exit 3", "ended before it answered"},
+    {"dies_mid_sound", "read line; echo playing; kill -KILL $$", "ended by signal 9"},
+    {"never_answers", "exec sleep 600", "did not answer within 300 ms"},
+    {"answers_nonsense", "read line; echo 'what?'; exec sleep 600", "answer this program does not know: what?"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Helpers, SoundProcessBroken, ::testing::ValuesIn(kBrokenHelpers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The helper appears after a failed sound: the next sound plays.
+TEST_F(SoundProcess, AHelperThatAppearsLaterIsUsed) {
+    const QString helper = path("lumetick-sound");
+    StderrCapture err(path("stderr.txt"));
+    ProcessSoundPlayer player(helper);
+    player.play(path("alarm.wav"));
+    EXPECT_FALSE(player.lastProblem().isEmpty());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LUMETICK_TEST_SOUND_HELPER), helper));
+    QFile(helper).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    player.play(path("alarm.wav"));
+    EXPECT_EQ(player.lastProblem(), QString());
+    EXPECT_GE(findBytes(readFile(path("device-output.raw")), wav_.decoded), 0);
+    EXPECT_EQ(err.text().count(QStringLiteral("lumetick: no sound:")), 1);
+    EXPECT_TRUE(noChildLeft());
+}
+
+} // namespace
+} // namespace lumetick::soundtest
