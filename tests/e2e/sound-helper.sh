@@ -1,13 +1,14 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The sound module of the real program. At start SDL is not in the process.
-# At hh:16:59, with the announcement's sound on and a private PulseAudio
-# server, the module is loaded, the server plays the stream
-# "Time-signal announcement", and a few seconds after the sound the program
-# has no more threads than before it and SDL is gone again. A copy of the
-# program without its module beside it still shows the alarm (the silent
-# flash; its caption is up for too short a moment to be seen from outside)
-# and says once on standard error why it is silent.
+# The sound helper of the real program. The program's own process never maps
+# SDL or the sound server's client library, before or after a sound. At
+# hh:16:59, with the announcement's sound on and a private PulseAudio
+# server, the program starts its helper (lumetick-sound), the server plays
+# the stream "Time-signal announcement", and a few seconds after the sound
+# no child of the program remains and the program has no more threads than
+# before it. A copy of the program without its helper still shows the alarm
+# (the silent flash; its caption is up for too short a moment to be seen
+# from outside) and says once on standard error why it is silent.
 . "$(dirname "$0")/lib.sh"
 BIN=$1
 command -v pulseaudio >/dev/null || { echo "SKIPPED: pulseaudio is not installed"; exit 0; }
@@ -16,8 +17,11 @@ command -v pactl >/dev/null || { echo "SKIPPED: pactl (pulseaudio-utils) is not 
 threads() { ls "/proc/$APP_PID/task" | wc -l; }
 mapped() { grep -q "$1" "/proc/$APP_PID/maps"; }
 not_mapped() { ! grep -q "$1" "/proc/$APP_PID/maps"; }
+children() { ps -o pid= --ppid "$APP_PID" | grep -c .; }
+has_child() { [ "$(children)" -gt 0 ]; }
+no_audio_mapped() { not_mapped libSDL2 && not_mapped libpulse; }
 
-# The program with its module: heard through a private server.
+# The program with its helper: heard through a private server.
 new_config
 PULSE_DIR=$(mktemp -d)
 mkdir -p "$PULSE_DIR/run" "$PULSE_DIR/state" "$PULSE_DIR/home"
@@ -39,17 +43,20 @@ printf '[Options]\nTimeZone=13\nmnuItemID=False\nmnuItemWWV=True\nmnuItemSilent=
     "$SOUND" >"$INI"
 FAKE_TIME='2026-12-12 10:16:53' start_app "$BIN"
 sleep 1
-not_mapped libSDL2 || fail "SDL is mapped at start: $(grep -i sdl "/proc/$APP_PID/maps" | head -n 3)"
-not_mapped lumetick-sound-sdl || fail "the sound module is loaded at start"
+no_audio_mapped || fail "SDL or libpulse is mapped at start: $(grep -i -E 'sdl|pulse' "/proc/$APP_PID/maps" | head -n 3)"
+[ "$(children)" -eq 0 ] || fail "the program has a child at start: $(ps -f --ppid "$APP_PID")"
 before=$(threads)
 
-poll 10 mapped lumetick-sound-sdl || fail "the sound module was not loaded by 10:17: $(cat "$E2E_TMP/app.log")"
+poll 10 has_child || fail "the sound helper was not started by 10:17: $(cat "$E2E_TMP/app.log")"
+helper=$(ps -o pid= --ppid "$APP_PID" | head -n 1 | tr -d ' ')
+helper_exe=$(readlink "/proc/$helper/exe")
+case $helper_exe in */libexec/lumetick/lumetick-sound) ;; *) fail "the program's child is $helper_exe, not its sound helper" ;; esac
 playing() { pactl list sink-inputs | grep -q 'media.name = "Time-signal announcement"'; }
 poll 10 playing || fail "the server never played the announcement's stream: $(pactl list sink-inputs) $(cat "$E2E_TMP/app.log")"
-during=$(threads)
-[ "$during" -gt "$before" ] || fail "no more threads during the sound ($during) than before it ($before): the count proves nothing"
-settled() { [ "$(threads)" -le "$before" ] && not_mapped libSDL2 && not_mapped lumetick-sound-sdl; }
-poll 10 settled || fail "after the sound: $(threads) threads against $before before it; mapped: $(grep -o -E 'libSDL2[^ ]*|lumetick-sound-sdl[^ ]*' "/proc/$APP_PID/maps" | sort -u | tr '\n' ' ')"
+no_audio_mapped || fail "SDL or libpulse is mapped in the program during the sound: $(grep -i -E 'sdl|pulse' "/proc/$APP_PID/maps" | head -n 3)"
+settled() { [ "$(children)" -eq 0 ] && [ "$(threads)" -le "$before" ] && no_audio_mapped; }
+poll 10 settled || fail "after the sound: $(children) children, $(threads) threads against $before before it; mapped: $(grep -o -E 'libSDL2[^ ]*|libpulse[^ ]*' "/proc/$APP_PID/maps" | sort -u | tr '\n' ' ')"
+[ ! -e "/proc/$helper" ] || fail "the sound helper $helper still exists after the sound"
 grep -q 'lumetick: no sound' "$E2E_TMP/app.log" && fail "the program says it has no sound: $(cat "$E2E_TMP/app.log")"
 kill "$APP_PID"
 poll 10 app_ended || fail "the program did not end after the sound"
@@ -59,7 +66,7 @@ status=$?
 APP_PID=
 rm -rf "$E2E_TMP"
 
-# A copy of the program alone in a folder, with its sound file but no module.
+# A copy of the program alone in a folder, with its sound file but no helper.
 new_config
 trap 'cleanup; kill "$PULSE_PID" 2>/dev/null; rm -rf "$PULSE_DIR"' EXIT
 mkdir "$E2E_TMP/bare"
@@ -72,7 +79,7 @@ spy=$!
 flashed() { grep -q '"10:16 Zulu"' "$E2E_TMP/titles"; }
 poll 10 flashed || { kill $spy; fail "no flash by 10:17: $(cat "$E2E_TMP/titles") $(cat "$E2E_TMP/app.log")"; }
 kill $spy
-told=$(grep -c '^lumetick: no sound: cannot load .*lumetick-sound-sdl.so: ' "$E2E_TMP/app.log")
-[ "$told" -eq 1 ] || fail "expected one line about the missing module, found $told: $(cat "$E2E_TMP/app.log")"
-kill -0 "$APP_PID" || fail "the program without its module ended"
+told=$(grep -c '^lumetick: no sound: cannot start .*/libexec/lumetick/lumetick-sound: ' "$E2E_TMP/app.log")
+[ "$told" -eq 1 ] || fail "expected one line about the missing helper, found $told: $(cat "$E2E_TMP/app.log")"
+kill -0 "$APP_PID" || fail "the program without its helper ended"
 echo "PASS"
