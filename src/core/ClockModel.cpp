@@ -99,7 +99,7 @@ void ClockModel::mainTick() {
 }
 
 void ClockModel::warmUpSound() {
-    // Loading the sound module and starting the audio takes some
+    // Starting the sound helper and sending it the warm-up takes some
     // milliseconds: they go into the main tick of the second's later half,
     // which shows no new second, so that the tick that does is painted at
     // once. One of the two main ticks of every second falls there.

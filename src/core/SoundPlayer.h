@@ -13,14 +13,14 @@ namespace lumetick {
 // Where a player says why a file is not heard: one line on standard error,
 // once for each file and cause ("missing", "format", "device"...), not at
 // every alarm that asks for it. Whoever keeps the log keeps what was told:
-// the program's loader keeps one for the whole run while the player itself
-// comes and goes with its module. Defined here in full, so that the module
-// needs nothing of the program's code to use it.
+// the program keeps one for the whole run and tells it what its sound
+// helper answers, while the player itself comes and goes with the helper's
+// process. Defined here in full, so that the helper needs nothing of the
+// program's code to use it.
 class SoundProblemLog {
 public:
     virtual ~SoundProblemLog() = default;
     virtual void tell(const QString& path, const char* cause, const QString& why) {
-        // A new string: the key must not point into a module's memory.
         const QString key = path + QLatin1Char('\n') + QLatin1String(cause);
         if (why.isEmpty() || told_.contains(key))
             return;
