@@ -28,9 +28,14 @@ struct SoundDueSoon {
 // does not run or its sound is off.
 inline std::optional<SoundDueSoon> soundDueSoon(const QDateTime& now, const std::optional<QDateTime>& reminderStart,
                                                 bool announcementSoundOn) {
+    // The readings ahead on now's offset from UTC: a local time would look
+    // up the system's zone at every step, some twenty times a tick, and no
+    // alarm second lies within two seconds of a daylight-saving change.
+    const QDateTime fixed = now.toOffsetFromUtc(now.offsetFromUtc());
+    const qint64 nowSecs = fixed.toSecsSinceEpoch();
     for (qint64 ms = 0; ms <= kSoundWarmUpLeadMs; ms += kSoundWarmUpStepMs) {
-        const QDateTime t = now.addMSecs(ms);
-        const bool inThisSecond = t.toSecsSinceEpoch() == now.toSecsSinceEpoch();
+        const QDateTime t = fixed.addMSecs(ms);
+        const bool inThisSecond = t.toSecsSinceEpoch() == nowSecs;
         if (reminderStart && isAlarmMoment(minutesElapsed(*reminderStart, t), t.time().second()))
             return SoundDueSoon{SoundDueSoon::Reminder, inThisSecond};
         if (announcementSoundOn && isWwvMoment(t.time().minute(), t.time().second()))
