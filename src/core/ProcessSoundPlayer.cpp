@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/ProcessSoundPlayer.h"
 
-#include "core/SoundHelperProtocol.h"
-
 #include <QDir>
 #include <QFile>
 
@@ -117,8 +115,8 @@ bool ProcessSoundPlayer::send(const QByteArray& line) {
         // The helper reads every line it is sent, and a command is far
         // smaller than the socket's buffer: a full buffer means a helper
         // that no longer reads.
-        const ssize_t n = ::send(fd_, all.constData() + done, std::size_t(all.size() - done),
-                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n =
+            ::send(fd_, all.constData() + done, std::size_t(all.size() - done), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -212,10 +210,8 @@ void ProcessSoundPlayer::play(const QString& path, const std::function<bool()>& 
                 lastHeard = nowMs();
             }
         }
-        qsizetype lineEnd;
-        while ((lineEnd = input_.indexOf('\n')) >= 0) {
-            const QByteArray line = input_.left(lineEnd);
-            input_.remove(0, lineEnd + 1);
+        while (const std::optional<QByteArray> answer = input_.take()) {
+            const QByteArray& line = *answer;
             if (line == "playing")
                 continue;
             if (line == "done") {
@@ -236,7 +232,7 @@ void ProcessSoundPlayer::play(const QString& path, const std::function<bool()>& 
                                   .arg(helperPath_, QString::fromUtf8(line.left(80))));
             return;
         }
-        if (input_.size() > soundhelper::kMaxLineBytes) {
+        if (input_.overlong()) {
             kill();
             noSound("answer", QStringLiteral("the sound helper %1 gave an answer this program does not know: "
                                              "a line of more than %2 bytes")

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/SoundHelperProtocol.h"
 #include "core/SoundPlayer.h"
 
 #include <QByteArray>
@@ -75,7 +76,7 @@ private:
     int answerTimeoutMs_;
     pid_t pid_ = -1;
     int fd_ = -1;
-    QByteArray input_;
+    soundhelper::LineBuffer input_;
     QString streamName_;
     QString preparedPath_;
     QString lastProblem_;

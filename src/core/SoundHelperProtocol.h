@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // What the program and its sound helper (lumetick-sound) say to each other
 // over the helper's standard input and output, one line each way at a time.
 // The program sends
@@ -31,5 +33,27 @@ inline QString decode(const QByteArray& text) { return QString::fromUtf8(QByteAr
 inline constexpr int kHeartbeatMs = 250;
 // The longest line either side accepts.
 inline constexpr qsizetype kMaxLineBytes = 64 * 1024;
+
+// What one side has read so far: bytes go in as they arrive, whole lines
+// come out without their end.
+class LineBuffer {
+public:
+    void append(const char* data, qsizetype n) { buffer_.append(data, n); }
+    std::optional<QByteArray> take() {
+        const qsizetype end = buffer_.indexOf('\n');
+        if (end < 0)
+            return std::nullopt;
+        QByteArray line = buffer_.left(end);
+        buffer_.remove(0, end + 1);
+        return line;
+    }
+    // More than the longest line and still no end: the other side does not
+    // speak this protocol.
+    bool overlong() const { return buffer_.size() > kMaxLineBytes && !buffer_.contains('\n'); }
+    void clear() { buffer_.clear(); }
+
+private:
+    QByteArray buffer_;
+};
 
 } // namespace lumetick::soundhelper

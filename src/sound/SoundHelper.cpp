@@ -61,20 +61,13 @@ public:
             ended_ = true;
             return false;
         }
-        buffer_.append(chunk, n);
+        lines_.append(chunk, n);
         // A line longer than any command: the other side is not the program.
-        if (buffer_.size() > soundhelper::kMaxLineBytes && !buffer_.contains('\n'))
+        if (lines_.overlong())
             ended_ = true;
         return true;
     }
-    std::optional<QByteArray> take() {
-        const qsizetype end = buffer_.indexOf('\n');
-        if (end < 0)
-            return std::nullopt;
-        QByteArray line = buffer_.left(end);
-        buffer_.remove(0, end + 1);
-        return line;
-    }
+    std::optional<QByteArray> take() { return lines_.take(); }
     // The next line, waiting for it; nothing once the input has ended.
     std::optional<QByteArray> next() {
         for (;;) {
@@ -88,7 +81,7 @@ public:
     bool ended() const { return ended_; }
 
 private:
-    QByteArray buffer_;
+    soundhelper::LineBuffer lines_;
     bool ended_ = false;
 };
 
