@@ -476,22 +476,11 @@ class Bench:
         busdir = tempfile.mkdtemp(prefix="ltb-bus-")
         helpers = []
         try:
-            with open(os.path.join(busdir, "session.conf"), "w") as f:
-                f.write(f"""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path={busdir}/bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-""")
-            helpers.append(subprocess.Popen(["dbus-daemon", f"--config-file={busdir}/session.conf", "--nofork",
-                                             "--nopidfile"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            config = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "notify",
+                                  "private-session.conf")
+            helpers.append(subprocess.Popen(["dbus-daemon", f"--config-file={config}", f"--address=unix:path={busdir}/bus",
+                                             "--nofork", "--nopidfile"],
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
             if not wait_until(lambda: os.path.exists(os.path.join(busdir, "bus")), 10):
                 raise RuntimeError("the private session bus did not start")
             env = dict(self.env)

@@ -11,21 +11,8 @@ STANDIN=$2
 command -v dbus-daemon >/dev/null || { echo "SKIPPED: dbus-daemon is not installed"; exit 0; }
 BUSDIR=$(mktemp -d)
 
-cat >"$BUSDIR/session.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=$BUSDIR/bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
-dbus-daemon --config-file="$BUSDIR/session.conf" --nofork --nopidfile >"$BUSDIR/bus.log" 2>&1 &
+dbus-daemon --config-file="$(dirname "$0")/../notify/private-session.conf" --address="unix:path=$BUSDIR/bus" \
+    --nofork --nopidfile >"$BUSDIR/bus.log" 2>&1 &
 BUS_PID=$!
 DBUS_SESSION_BUS_ADDRESS="unix:path=$BUSDIR/bus"
 export DBUS_SESSION_BUS_ADDRESS

@@ -27,30 +27,10 @@ bool PrivateSessionBus::start() {
         error_ = QStringLiteral("no temporary folder");
         return false;
     }
-    const QString config = dir_.filePath(QStringLiteral("session.conf"));
     const QString socket = dir_.filePath(QStringLiteral("bus"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error_ = QStringLiteral("cannot write ") + config;
-        return false;
-    }
-    file.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\"\n"
-                              " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                              "<busconfig>\n"
-                              "  <type>session</type>\n"
-                              "  <listen>unix:path=%1</listen>\n"
-                              "  <auth>EXTERNAL</auth>\n"
-                              "  <policy context=\"default\">\n"
-                              "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                              "    <allow eavesdrop=\"true\"/>\n"
-                              "    <allow own=\"*\"/>\n"
-                              "  </policy>\n"
-                              "</busconfig>\n")
-                   .arg(socket)
-                   .toUtf8());
-    file.close();
     daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    daemon_.start(executable(), {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+    daemon_.start(executable(), {QStringLiteral("--config-file=" LUMETICK_PRIVATE_BUS_CONFIG),
+                                 QStringLiteral("--address=unix:path=") + socket, QStringLiteral("--nofork"),
                                  QStringLiteral("--print-address=1")});
     if (!daemon_.waitForStarted(5000) || !daemon_.waitForReadyRead(10000)) {
         error_ = QStringLiteral("dbus-daemon did not start");
