@@ -100,6 +100,17 @@ int main(int argc, char** argv) {
             return *outcome.exitStatus;
     }
 
+    // On X11, Qt hands a window's pixels to the server through a shared
+    // memory segment, and before painting over a region it has handed over
+    // it waits for a reply from the server that it has read it. The clock
+    // repaints the same few labels every second, so that is a round trip to
+    // the server, two more wake-ups of the program and a wait on the X
+    // connection in every displayed second. Sent over the connection
+    // instead, the few kilobytes of a repaint need no reply. A value the
+    // user set is left as it is.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+
     qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(nullptr);

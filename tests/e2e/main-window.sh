@@ -1,6 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under a window manager: its title, the minimized title,
+# no memory segment shared with the X server,
 # the compact view by F7 and back by a click, and closing through the
 # window manager.
 . "$(dirname "$0")/lib.sh"
@@ -11,6 +12,13 @@ printf '[Options]\nTimeZone=none\n' >"$INI"
 start_app "$BIN"
 
 poll 5 title_is "$WID" "Lumetick" || fail "title is '$(title "$WID")', not Lumetick"
+# After a few displayed seconds the pixels have gone to the X server over the
+# connection alone: no memory segment shared with the server is mapped (the
+# server's memfd, or a System V segment), whose reuse would cost a round
+# trip to the server every second.
+sleep 2
+grep -E 'memfd:xorg|SYSV' "/proc/$APP_PID/maps" >"$E2E_TMP/shm-maps" &&
+    fail "the program maps a segment shared with the X server: $(cat "$E2E_TMP/shm-maps")"
 # 1145 twips are 76 pixels at 96 dpi, frame and menu bar included.
 poll 5 outer_height_is "$WID" 76 || fail "outer height $(outer_height "$WID"), not 76"
 
