@@ -326,8 +326,6 @@ void MainWindow::loadSettings() {
     model_.options().setAlwaysOnTop(r.alwaysOnTop);
     model_.options().setTrayIcon(r.trayIcon);
 
-    // The zone dialog lives, hidden between showings, until the program ends.
-    windows_->createZoneDialog();
     model_.zone().setFollowSystemZone(r.followSystemZone);
     model_.zone().restore(r.timeZone);
 }

@@ -18,9 +18,15 @@ namespace lumetick {
 OtherWindows::OtherWindows(ClockModel& model, Platform& platform, QWidget& owner)
     : QObject(&owner), model_(model), platform_(platform), owner_(owner) {}
 
-void OtherWindows::createZoneDialog() {
-    if (!zoneDialog_)
+// Made when first shown, not at start-up: the zone and its clock live in
+// the model, so the dialog is only a view of them, and a run that never
+// opens it keeps its widgets (a list of 29 entries and what it pulls in)
+// out of memory. Once made it lives, hidden between showings, until the
+// shut-down unloads it; after that it is not made again.
+ZoneDialog* OtherWindows::zoneDialog() {
+    if (!zoneDialog_ && !unloaded_)
         zoneDialog_ = new ZoneDialog(model_, &owner_);
+    return zoneDialog_;
 }
 
 void OtherWindows::openAlarmOptions() {
@@ -33,8 +39,8 @@ void OtherWindows::openAlarmOptions() {
 }
 
 void OtherWindows::openZoneDialog() {
-    if (zoneDialog_)
-        platform_.windows.showModal(zoneDialog_);
+    if (ZoneDialog* dlg = zoneDialog())
+        platform_.windows.showModal(dlg);
 }
 
 void OtherWindows::openAbout() {
@@ -69,7 +75,7 @@ void OtherWindows::promptForZone(bool firstStart) {
         return;
     // The main window may close while the dialog is open (the system ending
     // the session), and its shut-down destroys the dialog.
-    QPointer<ZoneDialog> dlg = zoneDialog_;
+    QPointer<ZoneDialog> dlg = zoneDialog();
     if (!dlg)
         return;
     platform_.windows.showModal(dlg);
@@ -81,6 +87,7 @@ void OtherWindows::promptForZone(bool firstStart) {
 // own close handling: the alarm options dialog saves the alarm files as it
 // goes.
 void OtherWindows::unloadAll() {
+    unloaded_ = true;
     if (alarmOptions_)
         alarmOptions_->close();
     delete zoneDialog_.data();

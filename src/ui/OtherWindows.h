@@ -16,7 +16,7 @@ class ZoneDialog;
 struct Platform;
 
 // The windows the main window opens: the zone dialog, which lives hidden
-// between showings for the whole run; the alarm options and the About box,
+// between showings from its first showing to the end of the run; the alarm options and the About box,
 // modal, kept loaded after "&OK" hides them; the ReadMe viewer beside the
 // main window; and the help viewer. At the end they are unloaded in a fixed
 // order, each running its own close handling.
@@ -25,7 +25,9 @@ class OtherWindows : public QObject {
 public:
     OtherWindows(ClockModel& model, Platform& platform, QWidget& owner);
 
-    void createZoneDialog();
+    // The zone dialog, made on first use; null once the shut-down has
+    // unloaded the windows.
+    ZoneDialog* zoneDialog();
     void openAlarmOptions();
     void openZoneDialog();
     void openAbout();
@@ -49,6 +51,7 @@ private:
     QPointer<AlarmOptionsDialog> alarmOptions_;
     QPointer<AboutDialog> aboutBox_;
     QPointer<ReadMeViewer> readMeViewer_;
+    bool unloaded_ = false;
 };
 
 } // namespace lumetick

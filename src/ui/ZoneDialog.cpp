@@ -149,6 +149,9 @@ ZoneDialog::ZoneDialog(ClockModel& model, QWidget* parent)
         if (isVisible())
             showFollowing();
     });
+    // Made after start-up, it shows what start-up left: the restored zone's
+    // description, if the stored text selects one.
+    showZone();
     showFollowing();
 }
 

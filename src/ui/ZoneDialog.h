@@ -17,8 +17,8 @@ class ClockModel;
 // current zone's description, the tick box that makes the UTC clock follow
 // the system zone (with that zone's name and offset while it is ticked), and
 // O&K. It shows and sets the model's zone;
-// created hidden at start-up, it lives, hidden between showings, until the
-// program ends.
+// made when first shown (or asked for at start-up), it lives, hidden between
+// showings, until the program ends.
 class ZoneDialog : public QDialog {
     Q_OBJECT
 public:

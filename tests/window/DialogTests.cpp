@@ -400,8 +400,9 @@ TEST(AlarmOptions, TestButtonsPlayTheSoundUnderTheTestingCaption) {
 }
 
 // Shut-down closes the other windows in the order AlarmOptionsDialog, ZoneDialog,
-// AboutDialog, ReadMeViewer (then the help window), passing over those never opened;
-// the alarm options dialog saves the alarm files as it goes.
+// AboutDialog, ReadMeViewer (then the help window), passing over those never opened
+// (the zone dialog too, which is made when first shown); the alarm options dialog
+// saves the alarm files as it goes.
 TEST(AlarmOptions, ShutDownUnloadsTheOtherWindowsInOrder) {
     struct Case {
         const char* name;
@@ -412,7 +413,7 @@ TEST(AlarmOptions, ShutDownUnloadsTheOtherWindowsInOrder) {
     } cases[] = {
         {"close, all open", false, true, {"frmAlarmOpts", "frmTZone", "FormAbout", "frmHelp", "HelpViewer"}, true},
         {"Exit, all open", true, true, {"frmAlarmOpts", "frmTZone", "FormAbout", "frmHelp", "HelpViewer"}, true},
-        {"Exit, none opened", true, false, {"frmTZone"}, false},
+        {"Exit, none opened", true, false, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -421,6 +422,7 @@ TEST(AlarmOptions, ShutDownUnloadsTheOtherWindowsInOrder) {
         h.model().setReminderSoundFile(QStringLiteral("/s/id.wav"));
         if (c.openAll) {
             alarmSettings(h);
+            action(f, "mnuItemTimeZone")->trigger();
             action(f, "mnuItemAbout")->trigger();
             action(f, "mnuReadMe")->trigger();
             HelpViewer::showHelpFile(&f, h.dir.filePath(QStringLiteral("Lumetick.hlp")));

@@ -6,6 +6,7 @@
 
 #include "core/UtcClock.h"
 #include "ui/ClickLabel.h"
+#include "ui/OtherWindows.h"
 #include "ui/ZoneDialog.h"
 
 #include <QAbstractItemView>
@@ -31,7 +32,9 @@ const QString kNoneSelected = QStringLiteral("None Selected");
 
 QRect twipsRect(int l, int t, int w, int h) { return QRect(l / 15, t / 15, w / 15, h / 15); }
 
-ZoneDialog& dialogOf(MainWindow& f) { return *named<ZoneDialog>(f, "frmTZone"); }
+// The dialog as the Time Zone command finds it: made on first use, after
+// the start-up it shows the state of.
+ZoneDialog& dialogOf(MainWindow& f) { return *f.findChild<OtherWindows*>()->zoneDialog(); }
 
 // The zone timer that runs, under the name of its zone's timer; one zone
 // timer serves every zone.
@@ -136,6 +139,32 @@ TEST(ZoneDialog, LooksAsDesigned) {
     EXPECT_LE(2 * fm.lineSpacing(), follow->height());
 
     EXPECT_EQ(h.model().zone().timer().interval(), 500);
+}
+
+// A start with a stored zone makes no dialog: the UTC clock runs from the
+// model. The Time Zone command makes it, the same one comes back at the next
+// showing, and after the shut-down the command makes none.
+TEST(ZoneDialog, IsMadeWhenFirstShownAndKeptToTheEnd) {
+    Harness h(kStart);
+    MainWindow& f = h.startWithZone(13);
+    EXPECT_EQ(f.findChild<ZoneDialog*>(), nullptr);
+    h.runFor(2000);
+    EXPECT_EQ(label(f, "lblUTCTime")->text(), utcClockText(h.clock.now().time(), ZoneTable[13]));
+
+    action(f, "mnuItemTimeZone")->trigger();
+    QPointer<ZoneDialog> first = f.findChild<ZoneDialog*>();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(named<QLabel>(*first, "lblTimeCalc")->text(), description(13));
+    action(f, "mnuItemTimeZone")->trigger();
+    EXPECT_EQ(f.findChildren<ZoneDialog*>().size(), 1);
+    EXPECT_EQ(f.findChild<ZoneDialog*>(), first.data());
+    EXPECT_EQ(h.windows.modalShown, (std::vector<QString>{QStringLiteral("frmTZone"), QStringLiteral("frmTZone")}));
+
+    action(f, "mnuItemExit")->trigger();
+    EXPECT_TRUE(first.isNull());
+    action(f, "mnuItemTimeZone")->trigger();
+    EXPECT_EQ(f.findChild<ZoneDialog*>(), nullptr);
+    EXPECT_EQ(h.windows.modalShown.size(), 2u);
 }
 
 // A dialog created without a stored zone: the list, and nothing running.
@@ -374,7 +403,7 @@ TEST(ZoneDialog, CloseBoxAndEscapeHideItLikeOK) {
         {
             Harness h(kStart);
             MainWindow& f = h.startWithZone(13);
-            QPointer<ZoneDialog> d = named<ZoneDialog>(f, "frmTZone");
+            QPointer<ZoneDialog> d = &dialogOf(f);
             bool hid = false;
             openFromMenu(h, [&](ZoneDialog& dlg) {
                 chooseWithMouse(named<QComboBox>(dlg, "Combo1"), 12);
