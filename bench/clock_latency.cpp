@@ -88,6 +88,8 @@ private:
 
 int main(int argc, char** argv) {
     using namespace lumetick;
+    // The display connection the program itself sets up.
+    DesktopPlatform::prepareDisplayConnection();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumetick"));
     QApplication::setOrganizationName(QStringLiteral("Lumetick"));

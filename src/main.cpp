@@ -13,6 +13,10 @@
 #include <cstdlib>
 #include <memory>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 using lumetick::MainWindow;
@@ -58,6 +62,18 @@ void startupMessages(QtMsgType type, const QMessageLogContext& context, const QS
     qInstallMessageHandler(startupMessages);
 }
 
+// Buffers of 128 KiB and more are mapped from the system and given back to
+// it when freed. glibc would otherwise raise that bound to the size of each
+// such buffer freed, and keep later ones of that size in the heap after
+// they are freed: the window's pixels while a flash maximizes it (5 MiB on
+// a 1280 x 1024 screen) would stay in the program's memory for the rest of
+// the run. Setting the bound keeps it where it starts.
+void giveLargeBuffersBack() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 // The open main window, for a process ended from under it.
 MainWindow* g_openWindow = nullptr;
 
@@ -83,6 +99,7 @@ void bringForward(MainWindow& window) {
 
 int main(int argc, char** argv) {
     using namespace lumetick;
+    giveLargeBuffersBack();
     QCoreApplication::setApplicationName(QStringLiteral("Lumetick"));
     QCoreApplication::setOrganizationName(QStringLiteral("Lumetick"));
     QCoreApplication::setApplicationVersion(QStringLiteral(LUMETICK_VERSION));
@@ -100,17 +117,7 @@ int main(int argc, char** argv) {
             return *outcome.exitStatus;
     }
 
-    // On X11, Qt hands a window's pixels to the server through a shared
-    // memory segment, and before painting over a region it has handed over
-    // it waits for a reply from the server that it has read it. The clock
-    // repaints the same few labels every second, so that is a round trip to
-    // the server, two more wake-ups of the program and a wait on the X
-    // connection in every displayed second. Sent over the connection
-    // instead, the few kilobytes of a repaint need no reply. A value the
-    // user set is left as it is.
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
-        qputenv("QT_XCB_NO_MITSHM", "1");
-
+    DesktopPlatform::prepareDisplayConnection();
     qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(nullptr);

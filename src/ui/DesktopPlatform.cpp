@@ -5,6 +5,11 @@
 
 namespace lumetick {
 
+void DesktopPlatform::prepareDisplayConnection() {
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 DesktopPlatform::DesktopPlatform(SoundPlayer* soundInstead)
     : processSound_(ProcessSoundPlayer::defaultHelperPath(executableFolder())),
       platform_{

@@ -20,6 +20,18 @@ class DesktopPlatform {
 public:
     explicit DesktopPlatform(SoundPlayer* soundInstead = nullptr);
 
+    // How the program talks to the display, set before the application
+    // object connects to it. On X11 the window's pixels go over the
+    // connection itself rather than through a memory segment shared with
+    // the server: before painting over pixels it has handed over through
+    // such a segment, Qt waits for a reply from the server that it has read
+    // them, and the clock repaints the same few labels every second. That
+    // is a round trip to the server, two more wake-ups of the program and a
+    // wait on the X connection in every displayed second; the few kilobytes
+    // of a repaint need no reply when they are sent. A choice the user made
+    // in the environment is left as it is.
+    static void prepareDisplayConnection();
+
     Platform& platform() { return platform_; }
     const Clock& clock() const { return clock_; }
     TimerFactory& timers() { return timers_; }
