@@ -206,19 +206,15 @@ private:
     static inline bool running_ = false;
 };
 
-// About 10 ms of frames, as the power of two nearest to it, and at least one
-// frame. A sound starts behind whatever the device's thread wrote before it
-// was queued, at worst one buffer of silence, and the server mixes the
-// sound in blocks of about the same length, so a buffer this short keeps an
-// alarm's first sample within some 20 ms of its tick (with 20 ms buffers,
-// one sound in ten came 20 ms later than the rest). SDL waits two buffer
-// periods when it closes a device, and the silence after the sound is two
-// more, so the program's thread waits through four of them past the sound:
-// SDL's usual 4096 frames would make that most of a second. A floor of many frames would make it worse at low rates: a
+// About 20 ms of frames, as the power of two nearest to it, and at least one
+// frame. SDL waits two buffer periods when it closes a device, and the
+// silence after the sound is two more, so the program's thread waits through
+// four of them past the sound: SDL's usual 4096 frames would make that most
+// of a second. A floor of many frames would make it worse at low rates: a
 // file that claims 3 Hz would hold the program for some 20 s past a sound
 // of a second, at 16 frames a buffer.
 Uint16 bufferFrames(int freq) {
-    const double target = freq / 100.0;
+    const double target = freq / 50.0;
     int frames = 1;
     while (frames < 16384 && frames * 2 <= target)
         frames *= 2;
@@ -324,22 +320,13 @@ void SdlSoundPlayer::play(const QString& path, const std::function<bool()>& keep
         return true;
     };
 
-    // While the device is paused its thread writes silence to the sound
-    // server, a buffer at a time, and the sound would start a buffer later
-    // behind one written before it was queued. The device's lock, taken as
-    // soon as it is open and held until it runs, keeps the thread from
-    // writing anything until the sound is queued and the device unpaused.
-    SDL_LockAudioDevice(device);
-    const bool fed = feed();
-    if (fed)
-        SDL_PauseAudioDevice(device, 0);
-    SDL_UnlockAudioDevice(device);
-    if (fed) {
+    if (feed()) {
         const Uint64 lengthMs = (Uint64(sound.frames()) + silenceFrames) * 1000 / Uint64(sound.layout.freq);
         const Uint64 deadline = SDL_GetTicks64() + lengthMs + kDeadlineMarginMs;
         // This holds the caller until the sound ends, on purpose: the caption
         // that announces the sound stays up until then. Only `keepPlaying`
         // runs meanwhile, and it can end the sound at once.
+        SDL_PauseAudioDevice(device, 0);
         bool stopped = false;
         while (!(stopped = !keepPlaying()) && feed() && !(silenceQueued && SDL_GetQueuedAudioSize(device) == 0)
                && SDL_GetTicks64() < deadline)
