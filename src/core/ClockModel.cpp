@@ -103,11 +103,12 @@ void ClockModel::warmUpSound() {
     // milliseconds: they go into the main tick of the second's later half,
     // which shows no new second, so that the tick that does is painted at
     // once. One of the two main ticks of every second falls there.
-    if (clock_.now().time().msec() < 500)
+    const QDateTime now = clock_.now();
+    if (now.time().msec() < 500)
         return;
     const std::optional<QDateTime> reminderStart =
         reminder_->isRunning() && options_.reminderSound() ? std::optional(reminder_->startTime()) : std::nullopt;
-    const std::optional<SoundDueSoon> due = soundDueSoon(clock_.now(), reminderStart, options_.announcementSound());
+    const std::optional<SoundDueSoon> due = soundDueSoon(now, reminderStart, options_.announcementSound());
     if (!due) {
         if (warmPath_) {
             sound_.release();

@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -27,11 +26,6 @@ namespace {
 
 // How long one look at the helper's answer waits.
 constexpr int kSliceMs = 2;
-
-qint64 nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -109,21 +103,12 @@ bool ProcessSoundPlayer::start(QString& why) {
 bool ProcessSoundPlayer::send(const QByteArray& line) {
     if (fd_ < 0)
         return false;
-    const QByteArray all = line + '\n';
-    qsizetype done = 0;
-    while (done < all.size()) {
-        // The helper reads every line it is sent, and a command is far
-        // smaller than the socket's buffer: a full buffer means a helper
-        // that no longer reads.
-        const ssize_t n =
-            ::send(fd_, all.constData() + done, std::size_t(all.size() - done), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
+    // The helper reads every line it is sent, and a command is far smaller
+    // than the socket's buffer: a full buffer means a helper that no longer
+    // reads.
+    return soundhelper::writeLine(line, [this](const char* data, std::size_t size) {
+        return ::send(fd_, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    });
 }
 
 QString ProcessSoundPlayer::endedWhy() {
@@ -161,9 +146,9 @@ void ProcessSoundPlayer::end() {
     preparedPath_.clear();
     if (pid_ <= 0)
         return;
-    const qint64 deadline = nowMs() + kEndTimeoutMs;
+    const qint64 deadline = soundhelper::steadyMs() + kEndTimeoutMs;
     while (endedWhy().isEmpty()) {
-        if (nowMs() >= deadline) {
+        if (soundhelper::steadyMs() >= deadline) {
             kill();
             return;
         }
@@ -181,8 +166,8 @@ void ProcessSoundPlayer::play(const QString& path, const std::function<bool()>& 
     const auto ended = [&] {
         // Its output closes a moment before its status can be read.
         QString status;
-        const qint64 deadline = nowMs() + kEndTimeoutMs;
-        while ((status = endedWhy()).isEmpty() && nowMs() < deadline)
+        const qint64 deadline = soundhelper::steadyMs() + kEndTimeoutMs;
+        while ((status = endedWhy()).isEmpty() && soundhelper::steadyMs() < deadline)
             poll(nullptr, 0, kSliceMs);
         kill();
         noSound("ended", QStringLiteral("the sound helper %1 ended before it answered: %2")
@@ -194,7 +179,7 @@ void ProcessSoundPlayer::play(const QString& path, const std::function<bool()>& 
     }
     preparedPath_.clear();
 
-    qint64 lastHeard = nowMs();
+    qint64 lastHeard = soundhelper::steadyMs();
     std::optional<qint64> stopSent;
     for (;;) {
         pollfd p{fd_, POLLIN, 0};
@@ -207,7 +192,7 @@ void ProcessSoundPlayer::play(const QString& path, const std::function<bool()>& 
             }
             if (n > 0) {
                 input_.append(chunk, n);
-                lastHeard = nowMs();
+                lastHeard = soundhelper::steadyMs();
             }
         }
         while (const std::optional<QByteArray> answer = input_.take()) {
@@ -240,7 +225,7 @@ void ProcessSoundPlayer::play(const QString& path, const std::function<bool()>& 
                                   .arg(soundhelper::kMaxLineBytes));
             return;
         }
-        const qint64 now = nowMs();
+        const qint64 now = soundhelper::steadyMs();
         if (stopSent) {
             // Stopped: the sound is over for the program whether or not the
             // helper says so in time.
@@ -249,7 +234,7 @@ void ProcessSoundPlayer::play(const QString& path, const std::function<bool()>& 
                 return;
             }
         } else if (!keepPlaying()) {
-            stopSent = nowMs();
+            stopSent = soundhelper::steadyMs();
             if (!send(QByteArrayLiteral("stop"))) {
                 kill();
                 return;

@@ -4,6 +4,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/types.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
 #include <optional>
 
 // What the program and its sound helper (lumetick-sound) say to each other
@@ -33,6 +38,30 @@ inline QString decode(const QByteArray& text) { return QString::fromUtf8(QByteAr
 inline constexpr int kHeartbeatMs = 250;
 // The longest line either side accepts.
 inline constexpr qsizetype kMaxLineBytes = 64 * 1024;
+
+// Milliseconds on the steady clock, for both sides' timeouts.
+inline qint64 steadyMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Sends `line` and its end through `writeSome(data, size)`, a call like
+// write(2) that may take only part of what it is given; an interrupted call
+// is made again. False as soon as a call writes nothing.
+template <typename WriteSome>
+bool writeLine(const QByteArray& line, WriteSome writeSome) {
+    const QByteArray all = line + '\n';
+    qsizetype done = 0;
+    while (done < all.size()) {
+        const ssize_t n = writeSome(all.constData() + done, std::size_t(all.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
 
 // What one side has read so far: bytes go in as they arrive, whole lines
 // come out without their end.

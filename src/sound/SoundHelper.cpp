@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
+#include <cstddef>
 #include <optional>
 
 namespace {
@@ -27,18 +27,14 @@ class AnswerLog final : public SoundProblemLog {
 public:
     void tell(const QString& path, const char* cause, const QString& why) override {
         (void)path;
+        (void)why; // the player's lastProblem() says it
         cause_ = QByteArray(cause);
-        why_ = why;
     }
-    void clear() {
-        cause_.clear();
-        why_.clear();
-    }
+    void clear() { cause_.clear(); }
     QByteArray cause() const { return cause_.isEmpty() ? QByteArrayLiteral("unknown") : cause_; }
 
 private:
     QByteArray cause_;
-    QString why_;
 };
 
 // Standard input, read in lines.
@@ -86,22 +82,7 @@ private:
 };
 
 bool answer(const QByteArray& line) {
-    const QByteArray all = line + '\n';
-    qsizetype done = 0;
-    while (done < all.size()) {
-        const ssize_t n = write(1, all.constData() + done, std::size_t(all.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-qint64 nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return soundhelper::writeLine(line, [](const char* data, std::size_t size) { return write(1, data, size); });
 }
 
 // The argument after a command's name, or nothing when `line` is not that
@@ -137,7 +118,7 @@ int main() {
             qint64 lastBeat = -1;
             bool stopped = false;
             player.play(soundhelper::decode(*path), [&] {
-                const qint64 now = nowMs();
+                const qint64 now = soundhelper::steadyMs();
                 if (lastBeat < 0 || now - lastBeat >= soundhelper::kHeartbeatMs) {
                     lastBeat = now;
                     if (!answer(QByteArrayLiteral("playing")))
