@@ -80,6 +80,38 @@ TEST(CommandLine, AnswersHelpVersionAndUnknownOptions) {
     EXPECT_FALSE(help.contains(QLatin1String("platform"))) << "Qt's own options stay out of the help";
 }
 
+// An argument of any length is named in the message by its first 60
+// characters and an ellipsis, never echoed whole.
+TEST(CommandLine, ALongArgumentIsCutInTheMessage) {
+    const QString huge = QString(100 * 1024, QLatin1Char('a'));
+    const QString cut = QString(60, QLatin1Char('a')) + QChar(0x2026);
+    struct Case {
+        QStringList args;
+        QString problem;
+    } cases[] = {
+        {{"lumetick", huge}, "lumetick: Unexpected argument '" + cut + "'."},
+        {{"lumetick", "--" + huge}, "lumetick: Unknown option '" + cut + "'."},
+        {{"lumetick", "-x", "--" + huge}, "lumetick: Unknown options: x, " + cut + "."},
+        {{"lumetick", "-x", "-y", "-z", "--" + huge}, QStringLiteral("lumetick: Unknown options: x, y, z, \u2026.")},
+        {{"lumetick", "--version=" + huge}, "lumetick: Unexpected value after '--version'."},
+        {{"lumetick", "-platform", "xcb", "stray"}, "lumetick: Unexpected argument 'stray'."},
+    };
+    const qsizetype usage =
+        readCommandLine({QStringLiteral("lumetick"), QStringLiteral("--help")}, QStringLiteral("Lumetick"), QStringLiteral("1.22"))
+            .standardOutput.size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.problem.toStdString());
+        const CommandLineOutcome o = readCommandLine(c.args, QStringLiteral("Lumetick"), QStringLiteral("1.22"));
+        EXPECT_EQ(o.exitStatus, 2);
+        EXPECT_EQ(o.standardError.section(QLatin1Char('\n'), 0, 0), c.problem);
+        EXPECT_LT(o.standardError.size(), usage + 200) << "standard error holds " << o.standardError.size() << " characters";
+    }
+    const QString program = QStringLiteral("/usr/bin/") + huge;
+    const CommandLineOutcome o = readCommandLine({program, QStringLiteral("stray")}, QStringLiteral("Lumetick"), QStringLiteral("1.22"));
+    EXPECT_TRUE(o.standardError.startsWith(cut + QStringLiteral(": Unexpected argument 'stray'.\n")));
+    EXPECT_LT(o.standardError.size(), usage + 200);
+}
+
 namespace {
 
 // A second start in a thread of its own, as another process would be: it
