@@ -33,17 +33,31 @@ for sig in TERM HUP INT; do
     grep -q '^WWVAlarm=default.wav$' "$INI" || fail "SIG$sig: the close sequence did not save: $(cat "$INI")"
 done
 
-for round in 1 2 3 4 5; do
+# term_until_gone: SIGTERM every 5 ms until the program has gone.
+term_until_gone() {
+    i=0
+    while [ $i -lt 2000 ] && kill -s TERM "$APP_PID" 2>/dev/null; do
+        sleep 0.005
+        i=$((i + 1))
+    done
+}
+
+for round in 1 2 3; do
     fresh_settings
     start_app "$BIN"
     kill -s TERM "$APP_PID"
     sleep 0.005
     kill -s TERM "$APP_PID" 2>/dev/null
     ended_well "two SIGTERMs 5 ms apart (round $round)"
+    fresh_settings
+    start_app "$BIN"
+    term_until_gone
+    ended_well "SIGTERMs every 5 ms (round $round)"
 done
 
-# While the WWV sound plays (through SDL's disk driver, in real time into a
-# file), SIGTERMs every 5 ms until the program has gone.
+# From the moment the sound device opens for the WWV sound (SDL's disk
+# driver, in real time into a file) through the sound, SIGTERMs every 5 ms
+# until the program has gone.
 SOUND="$E2E_TMP/one minute.wav"
 write_wav "$SOUND" 8000 60
 OUT="$E2E_TMP/device.raw"
@@ -54,11 +68,7 @@ for round in 1 2 3; do
 "
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$OUT" FAKE_TIME='2026-12-12 10:16:57' start_app "$BIN"
     poll 20 playing || fail "the WWV sound did not start: $(cat "$E2E_TMP/app.log")"
-    i=0
-    while [ $i -lt 2000 ] && kill -s TERM "$APP_PID" 2>/dev/null; do
-        sleep 0.005
-        i=$((i + 1))
-    done
+    term_until_gone
     ended_well "SIGTERMs every 5 ms during a sound (round $round)"
 done
 echo "PASS"

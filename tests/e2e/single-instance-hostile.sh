@@ -146,7 +146,8 @@ ticks() { awk '{print $14 + $15}' "/proc/$APP_PID/stat"; }
 before=$(ticks)
 sleep 3
 used=$(( $(ticks) - before ))
-[ "$used" -lt 100 ] || fail "the program used $used clock ticks of processor time in three seconds"
+echo "processor time over three seconds of forty connections: $used clock ticks"
+[ "$used" -lt 50 ] || fail "the program used $used clock ticks of processor time in three seconds"
 timeout 30 "$BIN" >"$E2E_TMP/second.log" 2>&1
 status=$?
 [ $status -eq 0 ] || fail "a start after the flood ended with status $status: $(cat "$E2E_TMP/second.log")"
