@@ -670,9 +670,15 @@ TEST(SingleInstance, OutOfDescriptorsTheProgramWaitsInsteadOfSpinning) {
     const QMetaObject::Connection counting = QObject::connect(
         QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&wakeUps] { ++wakeUps; });
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    // and the free numbers below the limit taken up.
+    std::vector<int> filler;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        filler.push_back(fd);
     QEventLoop loop;
     QTimer::singleShot(1000, &loop, &QEventLoop::quit);
     loop.exec();
+    for (int fd : filler)
+        ::close(fd);
     ::setrlimit(RLIMIT_NOFILE, &old);
     QObject::disconnect(counting);
     EXPECT_LT(wakeUps, 50) << "the event loop woke " << wakeUps << " times in a second";
