@@ -66,8 +66,8 @@ for round in 1 2 3; do
     rm -f "$OUT"
     fresh_settings "WWVAlarm=$SOUND
 "
-    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$OUT" FAKE_TIME='2026-12-12 10:16:57' start_app "$BIN"
-    poll 20 playing || fail "the WWV sound did not start: $(cat "$E2E_TMP/app.log")"
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$OUT" FAKE_TIME='2026-12-12 10:16:52' start_app "$BIN"
+    poll 30 playing || fail "the WWV sound did not start: $(cat "$E2E_TMP/app.log")"
     term_until_gone
     ended_well "SIGTERMs every 5 ms during a sound (round $round)"
 done
