@@ -9,8 +9,10 @@
 
 #include <QApplication>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #ifdef __GLIBC__
@@ -95,6 +97,23 @@ void bringForward(MainWindow& window) {
     window.activateWindow();
 }
 
+// Writes out and closes standard output after the help or the version.
+// A write that failed (a full disk, a device error) is said on
+// standard error, and the caller ends with status 1: a script that saved
+// the help or the version learns that it did not get it.
+bool finishStandardOutput() {
+    const bool failedBefore = std::ferror(stdout) != 0;
+    errno = 0;
+    const bool closeFailed = std::fclose(stdout) != 0;
+    if (!failedBefore && !closeFailed)
+        return true;
+    if (closeFailed && errno != 0)
+        std::fprintf(stderr, "lumetick: write error: %s\n", std::strerror(errno));
+    else
+        std::fprintf(stderr, "lumetick: write error\n");
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -114,7 +133,7 @@ int main(int argc, char** argv) {
         std::fputs(outcome.standardOutput.toLocal8Bit().constData(), stdout);
         std::fputs(outcome.standardError.toLocal8Bit().constData(), stderr);
         if (outcome.exitStatus)
-            return *outcome.exitStatus;
+            return finishStandardOutput() ? *outcome.exitStatus : 1;
     }
 
     DesktopPlatform::prepareDisplayConnection();

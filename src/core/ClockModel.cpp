@@ -73,6 +73,8 @@ void ClockModel::playSound(const QString& path) {
 // A sound that could not be played is told at once; a sound stopped by a
 // request to end the program is not a failure.
 void ClockModel::playAlarm(AlarmKind kind, const QString& path) {
+    if (soundsEnded_)
+        return;
     sound_.setStreamName(QString::fromLatin1(kind == AlarmKind::Reminder ? kReminderStream : kAnnouncementStream));
     playAlarmSound(sound_, path);
     warmUpUsed();

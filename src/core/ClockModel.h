@@ -43,6 +43,10 @@ public:
 
     // Starts the main tick (the window that shows the clock is there).
     void startClock();
+    // The program is ending (its close sequence has run): no alarm sound
+    // starts any more. A timer that falls due before the event loop has
+    // ended would otherwise play one whole, with nothing left to stop it.
+    void endSounds() { soundsEnded_ = true; }
 
     const Clock& clock() const { return clock_; }
     Options& options() { return options_; }
@@ -119,6 +123,7 @@ private:
     QString announcementSoundFile_;
     // The path the sound player is warmed up for, while it is.
     std::optional<QString> warmPath_;
+    bool soundsEnded_ = false;
 };
 
 } // namespace lumetick

@@ -4,6 +4,8 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace lumetick {
 
 namespace {
@@ -16,6 +18,51 @@ const char* const kQtOptionsWithValue[] = {"platform", "platformpluginpath", "pl
                                            "display", "geometry", "title", "icon", "name", "style",
                                            "stylesheet", "qmljsdebugger"};
 const char* const kQtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
+
+// An argument named in a message is cut to this many characters: whatever
+// was passed, the message stays a line that can be read.
+constexpr qsizetype kLongestEcho = 60;
+// At most this many unknown options are named.
+constexpr qsizetype kMostNamed = 3;
+
+QString echoed(const QString& argument) {
+    if (argument.size() <= kLongestEcho)
+        return argument;
+    return argument.left(kLongestEcho) + QChar(0x2026);
+}
+
+// What was wrong with the command line, in the parser's words, with every
+// argument it names cut short.
+QString problemWith(const QCommandLineParser& parser, bool understood) {
+    if (understood)
+        return QStringLiteral("Unexpected argument '%1'.").arg(echoed(parser.positionalArguments().constFirst()));
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.size() == 1)
+        return QStringLiteral("Unknown option '%1'.").arg(echoed(unknown.constFirst()));
+    if (unknown.size() > 1) {
+        QStringList named;
+        for (const QString& name : unknown.first(std::min(unknown.size(), kMostNamed)))
+            named << echoed(name);
+        if (unknown.size() > kMostNamed)
+            named << QString(QChar(0x2026));
+        return QStringLiteral("Unknown options: %1.").arg(named.join(QStringLiteral(", ")));
+    }
+    // The other messages name an option of the program's own between
+    // quotes ("Unexpected value after '--version'."); any longer quoted
+    // text is what the user passed.
+    QString text = parser.errorText();
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype open = text.indexOf(QLatin1Char('\''), from);
+        const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1Char('\''), open + 1);
+        if (close < 0)
+            break;
+        const QString quoted = echoed(text.mid(open + 1, close - open - 1));
+        text.replace(open + 1, close - open - 1, quoted);
+        from = open + quoted.size() + 2;
+    }
+    return text;
+}
 
 } // namespace
 
@@ -47,7 +94,8 @@ CommandLineOutcome readCommandLine(const QStringList& arguments, const QString& 
 
     // The usage line names the program as it was started (the parser's own
     // needs an application object, and there is none yet).
-    const QString program = arguments.isEmpty() ? QStringLiteral("lumetick") : QFileInfo(arguments.constFirst()).fileName();
+    const QString program =
+        arguments.isEmpty() ? QStringLiteral("lumetick") : echoed(QFileInfo(arguments.constFirst()).fileName());
     QString helpText = parser.helpText();
     helpText = QStringLiteral("Usage: %1 [options]").arg(program) + helpText.mid(helpText.indexOf(QLatin1Char('\n')));
 
@@ -60,10 +108,8 @@ CommandLineOutcome readCommandLine(const QStringList& arguments, const QString& 
         outcome.standardOutput = name + QLatin1Char(' ') + version + QLatin1Char('\n');
         outcome.exitStatus = 0;
     } else if (!understood || !parser.positionalArguments().isEmpty()) {
-        const QString problem = !understood ? parser.errorText()
-                                            : QStringLiteral("Unexpected argument '%1'.")
-                                                  .arg(parser.positionalArguments().constFirst());
-        outcome.standardError = program + QStringLiteral(": ") + problem + QLatin1Char('\n') + helpText;
+        outcome.standardError = program + QStringLiteral(": ") + problemWith(parser, understood) +
+                                QLatin1Char('\n') + helpText;
         outcome.exitStatus = 2;
     }
     return outcome;

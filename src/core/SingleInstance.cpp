@@ -4,17 +4,15 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLockFile>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -30,26 +28,25 @@ using std::chrono::milliseconds;
 
 constexpr char kRaise[] = "raise\n";
 constexpr char kDone[] = "ok\n";
-// How long a start waits for the running program. It answers between two
-// events of its loop, even while a sound plays.
+// How long a start waits to be let in when the running program's queue of
+// starts is full.
 constexpr milliseconds kConnectTime{1000};
-constexpr milliseconds kAnswerTime{5000};
 // A start sends its one short line at once. The running program lets go of
 // a peer that has not sent a whole line in this time, or that sends more
 // than this many bytes without an end of line.
-constexpr milliseconds kPeerTime = kAnswerTime;
+constexpr milliseconds kPeerTime{5000};
 constexpr qsizetype kLongestRequest = 64;
+// Starts waiting for their line to be read, at most; a further one lets go
+// of the oldest. Each holds a descriptor of the program's, and the program
+// needs its descriptors for its settings and sounds.
+constexpr qsizetype kMostPeers = 8;
+// With every descriptor in use, the socket stays readable while no start
+// can be taken: the program stops looking at it for this long instead of
+// trying again at once, for ever.
+constexpr milliseconds kAcceptPause{250};
 // A local socket's path must fit in sockaddr_un (108 bytes with its end).
 constexpr int kMaxSocketPath = 100;
 constexpr int kBacklog = 16;
-
-// The socket's file: a name without a folder lies in the temporary folder,
-// where Qt's local sockets have always put it.
-QString socketFile(const QString& path) {
-    if (QDir::isAbsolutePath(path))
-        return path;
-    return QDir(QDir::tempPath()).absoluteFilePath(path);
-}
 
 bool fillAddress(const QString& file, sockaddr_un& addr) {
     const QByteArray encoded = QFile::encodeName(file);
@@ -61,6 +58,28 @@ bool fillAddress(const QString& file, sockaddr_un& addr) {
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, encoded.constData(), std::size_t(encoded.size()));
     return true;
+}
+
+bool fitsSocket(const QString& path) { return QFile::encodeName(path).size() <= kMaxSocketPath; }
+
+// Whether folder is a folder (not a link to one) of this user's alone,
+// which this user can write in. With make, it is made when missing and
+// closed to others when it is the user's own but open.
+bool privateFolder(const QString& folder, bool make) {
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
+        return false;
+    const QByteArray name = QFile::encodeName(folder);
+    if (make && ::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool usable = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+    if (usable && (st.st_mode & 077) != 0)
+        usable = make && ::fchmod(fd, 0700) == 0;
+    ::close(fd);
+    return usable && ::faccessat(AT_FDCWD, name.constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 int msLeft(Clock::time_point deadline) {
@@ -80,9 +99,9 @@ bool waitFor(int fd, short events, Clock::time_point deadline) {
     }
 }
 
-// Connects to the running program, waiting while its queue of starts is
-// full. -1 when nobody listens there.
-int connectToRunning(const QString& file) {
+// Connects to whatever listens at file, waiting a little while its queue
+// of starts is full. -1 when nothing takes the connection.
+int connectTo(const QString& file) {
     sockaddr_un addr;
     if (!fillAddress(file, addr))
         return -1;
@@ -111,9 +130,18 @@ int connectToRunning(const QString& file) {
     }
 }
 
-// Asks the running program for its window; true when it answered.
-bool askToComeForward(int fd) {
-    const Clock::time_point deadline = Clock::now() + kAnswerTime;
+// Whether the process at the other end of fd runs as this user, by the
+// kernel's word.
+bool peerIsThisUser(int fd) {
+    ucred peer{};
+    socklen_t len = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) == 0 && len == sizeof peer && peer.uid == ::geteuid();
+}
+
+// Asks the running program for its window; true when it answered that it
+// comes forward, within answerTime.
+bool askToComeForward(int fd, milliseconds answerTime) {
+    const Clock::time_point deadline = Clock::now() + answerTime;
     const char* rest = kRaise;
     std::size_t left = sizeof kRaise - 1;
     while (left > 0) {
@@ -129,19 +157,80 @@ bool askToComeForward(int fd) {
             return false;
         }
     }
-    const Clock::time_point answerBy = Clock::now() + kAnswerTime;
-    for (;;) {
-        char answer[sizeof kDone];
-        const ssize_t n = ::recv(fd, answer, sizeof answer, 0);
-        if (n > 0)
-            return true;
+    QByteArray answer;
+    while (!answer.endsWith('\n') && answer.size() < qsizetype(sizeof kDone - 1)) {
+        char c;
+        const ssize_t n = ::recv(fd, &c, 1, 0);
+        if (n > 0) {
+            answer.append(c);
+            continue;
+        }
         if (n == 0)
             return false;
         if (errno == EINTR)
             continue;
-        if (errno != EAGAIN || !waitFor(fd, POLLIN, answerBy))
+        if (errno != EAGAIN || !waitFor(fd, POLLIN, deadline))
             return false;
     }
+    return answer == kDone;
+}
+
+enum class Found { Nothing, Running, LeftOver };
+
+// What lies at file: nothing, this user's program (which has been asked
+// for its window and answered), or something left over. why says what was
+// left over, for the line the start prints.
+Found lookAt(const QString& file, milliseconds answerTime, const char*& why) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(file).constData(), &st) != 0) {
+        why = "";
+        return errno == ENOENT ? Found::Nothing : Found::LeftOver;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        why = "a link";
+        return Found::LeftOver;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        why = "a folder";
+        return Found::LeftOver;
+    }
+    if (!S_ISSOCK(st.st_mode)) {
+        why = "a file that is not a socket";
+        return Found::LeftOver;
+    }
+    if (st.st_uid != ::geteuid()) {
+        why = "another user's socket";
+        return Found::LeftOver;
+    }
+    const int fd = connectTo(file);
+    if (fd < 0) {
+        // What a program that was killed leaves: nothing to say about it.
+        why = nullptr;
+        return Found::LeftOver;
+    }
+    Found found = Found::Running;
+    if (!peerIsThisUser(fd)) {
+        why = "a server of another user";
+        found = Found::LeftOver;
+    } else if (!askToComeForward(fd, answerTime)) {
+        why = "a server that did not answer";
+        found = Found::LeftOver;
+    }
+    ::close(fd);
+    return found;
+}
+
+// Removes what is left at file: the link itself, never what it names; a
+// folder with all it holds.
+void removeLeftOver(const QString& file) {
+    const QByteArray name = QFile::encodeName(file);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0)
+        return;
+    if (S_ISDIR(st.st_mode))
+        QDir(file).removeRecursively();
+    else
+        ::unlink(name.constData());
 }
 
 } // namespace
@@ -172,53 +261,73 @@ public:
     QByteArray received;
 };
 
-SingleInstance::SingleInstance(QString socketPath, QObject* parent)
-    : QObject(parent), socketPath_(std::move(socketPath)) {}
+SingleInstance::SingleInstance(QString socketPath, QObject* parent, milliseconds answerTime)
+    : QObject(parent), socketPath_(std::move(socketPath)), answerTime_(answerTime) {}
 
 SingleInstance::~SingleInstance() {
     if (listenFd_ < 0)
         return;
     listenNotifier_->setEnabled(false);
     ::close(listenFd_);
-    // Removed as the program ends, as a program that was killed cannot.
-    ::unlink(QFile::encodeName(listenedFile_).constData());
+    // Removed as the program ends, as a program that was killed cannot;
+    // unless a later start has put a socket of its own there meanwhile.
+    const QByteArray name = QFile::encodeName(listenedFile_);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) == 0 && st.st_dev == listenedDevice_ && st.st_ino == listenedInode_)
+        ::unlink(name.constData());
 }
 
 QString SingleInstance::defaultSocketPath() {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Lumetick");
-        QDir().mkpath(folder);
+    const QString name = QStringLiteral("lumetick-%1").arg(::geteuid());
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString inRuntime = runtime.isEmpty() ? QString() : QDir(runtime).absoluteFilePath(name);
+    if (!inRuntime.isEmpty() && fitsSocket(inRuntime) && privateFolder(runtime, false))
+        return inRuntime;
+    // A folder of the user's own in the temporary folder, never a name in
+    // the temporary folder itself, where anyone could have put a socket
+    // first. Its socket is named after the runtime folder, so that each
+    // session still has a program of its own.
+    const QString socket =
+        runtime.isEmpty()
+            ? QStringLiteral("session")
+            : QStringLiteral("session-")
+                  + QString::fromLatin1(
+                      QCryptographicHash::hash(QFile::encodeName(runtime), QCryptographicHash::Sha1).toHex().left(16));
+    QStringList temporary{QDir::tempPath(), QStringLiteral("/tmp")};
+    temporary.removeDuplicates();
+    for (const QString& temp : std::as_const(temporary)) {
+        const QString own = QDir(temp).absoluteFilePath(name);
+        const QString path = own + QLatin1Char('/') + socket;
+        if (fitsSocket(path) && privateFolder(own, true))
+            return path;
     }
-    const QString name = QStringLiteral("lumetick-%1").arg(::getuid());
-    const QString path = QDir(folder).absoluteFilePath(name);
-    if (path.toLocal8Bit().size() <= kMaxSocketPath)
-        return path;
-    // Too long for a socket: a name of its own in the temporary folder, kept
-    // apart per folder by a digest of it.
-    const QByteArray digest = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
-    return name + QLatin1Char('-') + QString::fromLatin1(digest);
+    return {};
 }
 
 bool SingleInstance::handOverToRunning() {
-    const QString file = socketFile(socketPath_);
+    if (socketPath_.isEmpty()) {
+        std::fprintf(stderr, "lumetick: later starts will not find this one: no folder of this user's own "
+                             "for its socket (XDG_RUNTIME_DIR, the temporary folder)\n");
+        return false;
+    }
+    const QString file =
+        QDir::isAbsolutePath(socketPath_) ? socketPath_ : QDir::current().absoluteFilePath(socketPath_);
     // Two starts at once: one at a time between the look and the listen, so
     // that neither removes the socket the other has just made. The lock lies
-    // beside the socket, whichever folder the program was started from.
+    // beside the socket; a start that cannot have it in time goes on.
     QLockFile lock(file + QStringLiteral(".lock"));
-    lock.tryLock(int(kAnswerTime.count()));
+    lock.tryLock(int((kConnectTime + answerTime_).count()));
 
-    const int running = connectToRunning(file);
-    if (running >= 0) {
-        if (!askToComeForward(running))
-            std::fprintf(stderr, "lumetick: the running program did not answer; it is asked to come forward\n");
-        ::close(running);
-        return true;
+    const char* why = nullptr;
+    switch (lookAt(file, answerTime_, why)) {
+    case Found::Running: return true;
+    case Found::LeftOver:
+        if (why != nullptr && *why != '\0')
+            std::fprintf(stderr, "lumetick: %s was left at %s; it is replaced\n", why, qPrintable(file));
+        removeLeftOver(file);
+        break;
+    case Found::Nothing: break;
     }
-
-    // Nobody answered: whatever is left there is a socket of a program that
-    // has gone.
-    ::unlink(QFile::encodeName(file).constData());
     if (!listen(file))
         std::fprintf(stderr, "lumetick: later starts will not find this one: %s: %s\n", qPrintable(file),
                      std::strerror(errno));
@@ -238,7 +347,8 @@ bool SingleInstance::listen(const QString& file) {
     const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
     const int bindError = errno;
     ::umask(oldMask);
-    if (bound != 0 || ::listen(fd, kBacklog) != 0) {
+    struct stat st {};
+    if (bound != 0 || ::listen(fd, kBacklog) != 0 || ::lstat(addr.sun_path, &st) != 0) {
         const int error = bound != 0 ? bindError : errno;
         if (bound == 0)
             ::unlink(addr.sun_path);
@@ -248,29 +358,49 @@ bool SingleInstance::listen(const QString& file) {
     }
     listenFd_ = fd;
     listenedFile_ = file;
+    listenedDevice_ = st.st_dev;
+    listenedInode_ = st.st_ino;
     listenNotifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(listenNotifier_, &QSocketNotifier::activated, this, &SingleInstance::acceptPeers);
+    acceptPause_ = new QTimer(this);
+    acceptPause_->setSingleShot(true);
+    connect(acceptPause_, &QTimer::timeout, listenNotifier_, [this] { listenNotifier_->setEnabled(true); });
     return true;
 }
 
 bool SingleInstance::listening() const { return listenFd_ >= 0; }
 
 void SingleInstance::acceptPeers() {
-    for (;;) {
+    // As many as the queue holds, then back to the event loop: a stream of
+    // starts cannot keep the program here.
+    for (int taken = 0; taken < kBacklog;) {
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // Out of descriptors. A start still waiting for its line
+                // gives way to the new one; with none, wait for some to be
+                // freed rather than be woken for the same start at once.
+                if (!peers_.isEmpty()) {
+                    dropPeer(peers_.constFirst());
+                    continue;
+                }
+                listenNotifier_->setEnabled(false);
+                acceptPause_->start(kAcceptPause);
+            }
             return;
         }
+        ++taken;
         // Only this user's own starts may bring the window forward.
-        ucred peer{};
-        socklen_t len = sizeof peer;
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.uid != ::getuid()) {
+        if (!peerIsThisUser(fd)) {
             ::close(fd);
             continue;
         }
+        if (peers_.size() >= kMostPeers)
+            dropPeer(peers_.constFirst());
         auto* later = new Peer(fd, this);
+        peers_.append(later);
         connect(later->notifier, &QSocketNotifier::activated, this, [this, later] { readPeer(later); });
         connect(later->deadline, &QTimer::timeout, this, [this, later] { dropPeer(later); });
         later->deadline->start(kPeerTime);
@@ -308,6 +438,7 @@ void SingleInstance::readPeer(Peer* peer) {
 }
 
 void SingleInstance::dropPeer(Peer* peer) {
+    peers_.removeOne(peer);
     peer->close();
     peer->deleteLater();
 }

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+#include <sys/types.h>
+
 class QSocketNotifier;
+class QTimer;
 
 namespace lumetick {
 
@@ -13,26 +18,42 @@ namespace lumetick {
 // to the first: it asks it to bring its window forward and ends.
 //
 // The two meet at a local socket in the user's runtime folder
-// (XDG_RUNTIME_DIR), or beside the settings where there is none; each
-// session and each private settings folder has its own. The socket is the
-// user's alone, and the running program answers only its own user's starts.
-// A plain socket watched from the event loop, so that no start that
-// connects and then says nothing can hold the program.
+// (XDG_RUNTIME_DIR), or, where that folder is missing, not the user's own,
+// open to others or too long a path for a socket, in a folder of the
+// user's own (mode 0700) in the temporary folder that the program makes
+// and checks. Each runtime folder has its own socket, so each session and
+// each private test run has its own program.
+//
+// Neither side trusts the other's word for who it is: a start answers only
+// to a server of its own user, and the server answers only its own user's
+// starts (both read the peer's credentials from the kernel). Whatever lies
+// at the socket's path that is not this user's program answering at once
+// (a link, a folder, a socket nobody listens on, another user's socket, a
+// server that closes or says nothing) is left over: it is replaced, and
+// the start goes on as the running program. A plain socket watched from
+// the event loop, so that no start that connects and then says nothing can
+// hold the program, however many come.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    explicit SingleInstance(QString socketPath, QObject* parent = nullptr);
+    // How long a start waits for the running program to answer before it
+    // takes it for gone and starts on its own.
+    static constexpr std::chrono::milliseconds kAnswerTime{3000};
+
+    explicit SingleInstance(QString socketPath, QObject* parent = nullptr,
+                            std::chrono::milliseconds answerTime = kAnswerTime);
     ~SingleInstance() override;
 
     // The socket of this user's program: "lumetick-<uid>" in the runtime
-    // folder, else in the settings folder. A name without a folder (where
-    // those paths are too long for a socket) lies in the temporary folder.
+    // folder when that is the user's alone and short enough; else a socket
+    // named after the runtime folder in the user's own folder
+    // "lumetick-<uid>" of the temporary folder. Empty when no folder is
+    // safe to use: the program then runs on its own.
     static QString defaultSocketPath();
 
-    // True when another program is running and has been asked to come
-    // forward: this one should end. Otherwise this one becomes the running
-    // program, listening for later starts. A socket left by a program that
-    // was killed is removed.
+    // True when another program of this user is running and has answered
+    // that it comes forward: this one should end. Otherwise this one
+    // becomes the running program, listening for later starts.
     bool handOverToRunning();
 
     // Whether later starts can reach this program.
@@ -51,9 +72,16 @@ private:
     void dropPeer(Peer* peer);
 
     QString socketPath_;
+    std::chrono::milliseconds answerTime_;
     QString listenedFile_;
+    // The socket file this program made, to remove it only while it is
+    // still that one (a later start may have replaced it).
+    dev_t listenedDevice_ = 0;
+    ino_t listenedInode_ = 0;
     int listenFd_ = -1;
     QSocketNotifier* listenNotifier_ = nullptr;
+    QTimer* acceptPause_ = nullptr;
+    QList<Peer*> peers_; // oldest first
 };
 
 } // namespace lumetick

@@ -28,6 +28,10 @@ void onSignal(int sig) {
     [[maybe_unused]] const ssize_t n = ::write(g_fds[0], &c, 1);
     errno = savedErrno;
 }
+
+// Once the program is closing, a further signal has nothing left to ask:
+// the settings are saved or being saved, and the process ends by itself.
+void onSignalWhileEnding(int) {}
 } // namespace
 
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
@@ -46,9 +50,17 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
         ::sigaction(sig, &sa, nullptr);
 }
 
+// The signals stay caught until the process has ended: a second SIGTERM
+// (a session manager repeating itself, a user pressing Ctrl+C twice) that
+// came between the end of the event loop and the end of the process would
+// otherwise kill a program that has just saved, and its status would say
+// so instead of 0. Not ignored outright, so that a program started from
+// here still gets the usual signal handling.
 TerminationSignals::~TerminationSignals() {
     struct sigaction sa = {};
-    sa.sa_handler = SIG_DFL;
+    sa.sa_handler = onSignalWhileEnding;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGHUP, SIGINT})
         ::sigaction(sig, &sa, nullptr);
 }

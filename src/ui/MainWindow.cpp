@@ -349,6 +349,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
         return;
     }
     ended_ = true;
+    model_.endSounds();
     flash_->stop();
     const SettingsRecord r = currentSettings();
     writeAlarmFiles(platform_.settings, r);
@@ -367,6 +368,7 @@ void MainWindow::exitProgram() {
         }))
         return;
     ended_ = true;
+    model_.endSounds();
     flash_->stop();
     saveMainSettings();
     windows_->unloadAll();
@@ -377,6 +379,7 @@ void MainWindow::saveBeforeForcedExit() {
     if (ended_)
         return;
     ended_ = true;
+    model_.endSounds();
     const SettingsRecord r = currentSettings();
     writeAlarmFiles(platform_.settings, r);
     writeMainSettings(platform_.settings, r);

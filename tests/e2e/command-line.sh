@@ -30,6 +30,21 @@ for bad in --frobnicate -x stray; do
     [ ! -s "$tmp/out" ] || fail "$bad: standard output is: $(cat "$tmp/out")"
     grep -q '^Usage: ' "$tmp/err" || fail "$bad: no usage on standard error: $(cat "$tmp/err")"
 done
+# Output that cannot be written (a full device) is a failure, said on
+# standard error, as the system's own tools do.
+for opt in --help --version; do
+    env -u WAYLAND_DISPLAY DISPLAY=:1999 XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp" "$BIN" "$opt" \
+        >/dev/full 2>"$tmp/err"
+    status=$?
+    [ $status -eq 1 ] || fail "$opt into a full device: status $status, not 1"
+    [ "$(cat "$tmp/err")" = "lumetick: write error: No space left on device" ] ||
+        fail "$opt into a full device: standard error is: $(cat "$tmp/err")"
+done
+# A huge argument is named by its start, not echoed whole.
+huge=$(head -c 100000 /dev/zero | tr '\000' a)
+run 2 "$huge"
+[ "$(wc -c <"$tmp/err")" -lt 2000 ] || fail "a 100 kB argument: $(wc -c <"$tmp/err") bytes on standard error"
+grep -q "^lumetick: Unexpected argument 'a\{60\}[^a']\{1,3\}'\.$" "$tmp/err" || fail "a 100 kB argument: $(head -c 300 "$tmp/err")"
 # Without any of them the program goes on to open its window, here failing
 # for want of a display, as before.
 run 1

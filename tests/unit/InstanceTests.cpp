@@ -3,7 +3,10 @@
 #include "core/CommandLine.h"
 #include "core/SingleInstance.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,9 +21,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <poll.h>
+#include <csignal>
+#include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -68,6 +78,38 @@ TEST(CommandLine, AnswersHelpVersionAndUnknownOptions) {
     EXPECT_TRUE(help.startsWith(QLatin1String("Usage: lumetick [options]\n")));
     EXPECT_TRUE(help.contains(QLatin1String("--version")));
     EXPECT_FALSE(help.contains(QLatin1String("platform"))) << "Qt's own options stay out of the help";
+}
+
+// An argument of any length is named in the message by its first 60
+// characters and an ellipsis, never echoed whole.
+TEST(CommandLine, ALongArgumentIsCutInTheMessage) {
+    const QString huge = QString(100 * 1024, QLatin1Char('a'));
+    const QString cut = QString(60, QLatin1Char('a')) + QChar(0x2026);
+    struct Case {
+        QStringList args;
+        QString problem;
+    } cases[] = {
+        {{"lumetick", huge}, "lumetick: Unexpected argument '" + cut + "'."},
+        {{"lumetick", "--" + huge}, "lumetick: Unknown option '" + cut + "'."},
+        {{"lumetick", "-x", "--" + huge}, "lumetick: Unknown options: x, " + cut + "."},
+        {{"lumetick", "-x", "-y", "-z", "--" + huge}, QStringLiteral("lumetick: Unknown options: x, y, z, \u2026.")},
+        {{"lumetick", "--version=" + huge}, "lumetick: Unexpected value after '--version'."},
+        {{"lumetick", "-platform", "xcb", "stray"}, "lumetick: Unexpected argument 'stray'."},
+    };
+    const qsizetype usage =
+        readCommandLine({QStringLiteral("lumetick"), QStringLiteral("--help")}, QStringLiteral("Lumetick"), QStringLiteral("1.22"))
+            .standardOutput.size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.problem.toStdString());
+        const CommandLineOutcome o = readCommandLine(c.args, QStringLiteral("Lumetick"), QStringLiteral("1.22"));
+        EXPECT_EQ(o.exitStatus, 2);
+        EXPECT_EQ(o.standardError.section(QLatin1Char('\n'), 0, 0), c.problem);
+        EXPECT_LT(o.standardError.size(), usage + 200) << "standard error holds " << o.standardError.size() << " characters";
+    }
+    const QString program = QStringLiteral("/usr/bin/") + huge;
+    const CommandLineOutcome o = readCommandLine({program, QStringLiteral("stray")}, QStringLiteral("Lumetick"), QStringLiteral("1.22"));
+    EXPECT_TRUE(o.standardError.startsWith(cut + QStringLiteral(": Unexpected argument 'stray'.\n")));
+    EXPECT_LT(o.standardError.size(), usage + 200);
 }
 
 namespace {
@@ -183,16 +225,6 @@ TEST(SingleInstance, ASocketLeftByAKilledProgramDoesNotBlockAStart) {
     EXPECT_EQ(raised.count(), 1);
 }
 
-TEST(SingleInstance, EachRuntimeFolderHasItsOwnSocket) {
-    QTemporaryDir a, b;
-    qputenv("XDG_RUNTIME_DIR", a.path().toLocal8Bit());
-    const QString inA = SingleInstance::defaultSocketPath();
-    qputenv("XDG_RUNTIME_DIR", b.path().toLocal8Bit());
-    const QString inB = SingleInstance::defaultSocketPath();
-    qunsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(inA, a.filePath(QStringLiteral("lumetick-%1").arg(::getuid())));
-    EXPECT_EQ(inB, b.filePath(QStringLiteral("lumetick-%1").arg(::getuid())));
-}
 
 TEST(SingleInstance, APeerThatSaysNothingOrTooMuchDoesNotHoldTheProgram) {
     QTemporaryDir dir;
@@ -313,27 +345,349 @@ TEST(SingleInstance, TheSocketFileIsTheUsersAloneAndGoesWithTheProgram) {
     EXPECT_FALSE(QFileInfo::exists(path)) << "the socket file stays after the program has ended";
 }
 
-TEST(SingleInstance, ANameWithoutAFolderLiesInTheTemporaryFolder) {
-    // Where the runtime folder's path is too long for a socket, the socket
-    // has a bare name: in the temporary folder, with its lock beside it and
-    // nothing in the folder the program was started from.
-    QTemporaryDir temp, startedIn;
-    const QByteArray oldTmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", temp.path().toLocal8Bit());
-    const QString oldDir = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(startedIn.path()));
-    {
-        SingleInstance first(QStringLiteral("lumetick-test-bare"));
-        QSignalSpy raised(&first, &SingleInstance::raiseRequested);
-        EXPECT_FALSE(first.handOverToRunning());
-        EXPECT_TRUE(QFileInfo(temp.filePath(QStringLiteral("lumetick-test-bare"))).exists());
-        EXPECT_TRUE(secondStart(QStringLiteral("lumetick-test-bare")));
-        EXPECT_EQ(raised.count(), 1);
+namespace {
+
+int listeningSocket(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.toLocal8Bit().constData(), sizeof addr.sun_path - 1);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
+        ::close(fd);
+        return -1;
     }
-    EXPECT_TRUE(QDir(startedIn.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
-    QDir::setCurrent(oldDir);
+    return fd;
+}
+
+// A server at a path that is not a running program of this user's: one
+// that closes each connection at once, one that takes connections and
+// never says a word, or one that answers every request as the program
+// would.
+class FakeServer {
+public:
+    enum class Manner { CloseAtOnce, SayNothing, AnswerOk };
+    FakeServer(const QString& path, Manner manner) : fd_(listeningSocket(path)) {
+        if (fd_ < 0)
+            return;
+        thread_ = std::thread([this, manner] {
+            while (!stop_) {
+                pollfd p{fd_, POLLIN, 0};
+                if (::poll(&p, 1, 20) <= 0)
+                    continue;
+                const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (c < 0)
+                    continue;
+                if (manner == Manner::SayNothing) {
+                    held_.push_back(c);
+                    continue;
+                }
+                if (manner == Manner::AnswerOk) {
+                    char buf[16];
+                    [[maybe_unused]] const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+                    ::send(c, "ok\n", 3, MSG_NOSIGNAL);
+                }
+                ::close(c);
+            }
+        });
+    }
+    ~FakeServer() {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        for (int c : held_)
+            ::close(c);
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool ok() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    std::vector<int> held_;
+};
+
+bool isSocket(const QString& path) {
+    struct stat st {};
+    return ::lstat(path.toLocal8Bit().constData(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+} // namespace
+
+// Whatever lies at the socket's path that is not this user's program
+// answering is left over: the start replaces it, becomes the running
+// program, and the next start hands over to it. The wait for a server
+// that says nothing is bounded.
+TEST(SingleInstance, WhateverIsLeftAtThePathIsReplaced) {
+    using namespace std::chrono_literals;
+    using Manner = FakeServer::Manner;
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<FakeServer>(const QString& path, const QString& folder)> leave;
+    } cases[] = {
+        {"a link to a server that closes each connection",
+         [](const QString& path, const QString& folder) {
+             auto server = std::make_unique<FakeServer>(folder + QStringLiteral("/target"), Manner::CloseAtOnce);
+             EXPECT_TRUE(QFile::link(folder + QStringLiteral("/target"), path));
+             return server;
+         }},
+        {"a link to a server that answers",
+         [](const QString& path, const QString& folder) {
+             auto server = std::make_unique<FakeServer>(folder + QStringLiteral("/target"), Manner::AnswerOk);
+             EXPECT_TRUE(QFile::link(folder + QStringLiteral("/target"), path));
+             return server;
+         }},
+        {"a folder with a file in it",
+         [](const QString& path, const QString&) {
+             EXPECT_TRUE(QDir().mkpath(path + QStringLiteral("/inner")));
+             QFile f(path + QStringLiteral("/inner/file"));
+             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+             return std::unique_ptr<FakeServer>();
+         }},
+        {"a plain file",
+         [](const QString& path, const QString&) {
+             QFile f(path);
+             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+             return std::unique_ptr<FakeServer>();
+         }},
+        {"a server that closes each connection",
+         [](const QString& path, const QString&) { return std::make_unique<FakeServer>(path, Manner::CloseAtOnce); }},
+        {"a server that never answers",
+         [](const QString& path, const QString&) { return std::make_unique<FakeServer>(path, Manner::SayNothing); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lumetick-test"));
+        const std::unique_ptr<FakeServer> server = c.leave(path, dir.path());
+        if (server) {
+            ASSERT_TRUE(server->ok());
+        }
+        SingleInstance next(path, nullptr, 500ms);
+        QSignalSpy raised(&next, &SingleInstance::raiseRequested);
+        EXPECT_FALSE(next.handOverToRunning()) << "what was there was taken for the running program";
+        EXPECT_TRUE(next.listening());
+        EXPECT_TRUE(isSocket(path));
+        EXPECT_TRUE(secondStart(path));
+        EXPECT_EQ(raised.count(), 1);
+        if (server && QFileInfo::exists(dir.filePath(QStringLiteral("target")))) {
+            EXPECT_TRUE(isSocket(dir.filePath(QStringLiteral("target")))) << "the link's target was touched";
+        }
+    }
+}
+
+// A server of another user that answers as the program would, even with
+// its socket file given to this user, is not taken for the running
+// program: the start reads who the server is from the kernel.
+TEST(SingleInstance, AServerOfAnotherUserIsNotTheRunningProgram) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run a server as the user nobody";
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr)
+        GTEST_SKIP() << "this system has no user nobody";
+    QTemporaryDir dir, open;
+    ASSERT_EQ(::chmod(open.path().toLocal8Bit().constData(), 0777), 0);
+    const QString path = dir.filePath(QStringLiteral("lumetick-test"));
+    const QString made = open.filePath(QStringLiteral("server"));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+            ::_exit(4);
+        const int fd = listeningSocket(made);
+        if (fd < 0)
+            ::_exit(2);
+        ::chmod(made.toLocal8Bit().constData(), 0777);
+        [[maybe_unused]] const ssize_t w = ::write(ready[1], "r", 1);
+        for (;;) {
+            const int c = ::accept(fd, nullptr, nullptr);
+            char buf[16];
+            [[maybe_unused]] const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            ::send(c, "ok\n", 3, MSG_NOSIGNAL);
+            ::close(c);
+        }
+    }
+    ::close(ready[1]);
+    char r = 0;
+    ASSERT_EQ(::read(ready[0], &r, 1), 1) << "the other user's server did not start";
+    ::close(ready[0]);
+    // Moved into this user's folder and given to this user: only the
+    // server's credentials tell.
+    ASSERT_EQ(::rename(made.toLocal8Bit().constData(), path.toLocal8Bit().constData()), 0);
+    ASSERT_EQ(::lchown(path.toLocal8Bit().constData(), ::geteuid(), ::getegid()), 0);
+
+    SingleInstance next(path);
+    QSignalSpy raised(&next, &SingleInstance::raiseRequested);
+    EXPECT_FALSE(next.handOverToRunning()) << "another user's server was taken for the running program";
+    EXPECT_TRUE(next.listening());
+    EXPECT_TRUE(secondStart(path));
+    EXPECT_EQ(raised.count(), 1);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+}
+
+// The runtime folder holds the socket only when it is a folder of this
+// user's alone, not a link, and the socket's path fits; otherwise a folder
+// of the user's own in the temporary folder, made with mode 0700, holds a
+// socket named after the runtime folder.
+TEST(SingleInstance, TheSocketLiesInAFolderOfTheUsersAlone) {
+    QTemporaryDir temp, runtimes;
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", temp.path().toLocal8Bit());
+    const QString name = QStringLiteral("lumetick-%1").arg(::geteuid());
+    const QString own = temp.filePath(name);
+
+    auto folder = [&](const QString& sub, mode_t mode) {
+        const QString f = runtimes.filePath(sub);
+        EXPECT_TRUE(QDir().mkpath(f));
+        EXPECT_EQ(::chmod(f.toLocal8Bit().constData(), mode), 0);
+        return f;
+    };
+    const QString privateOne = folder(QStringLiteral("private"), 0700);
+    const QString openOne = folder(QStringLiteral("open"), 0755);
+    const QString linkToPrivate = runtimes.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(privateOne, linkToPrivate));
+    const QString longOne = folder(QStringLiteral("a-runtime-folder-with-a-name-long-enough-that-a-socket-in-it-"
+                                                  "would-not-fit-in-an-address"),
+                                   0700);
+
+    struct Case {
+        const char* what;
+        QString runtime; // null: unset
+        bool inRuntime;
+    } cases[] = {
+        {"the user's own folder", privateOne, true},
+        {"a folder others can enter", openOne, false},
+        {"a link to the user's own folder", linkToPrivate, false},
+        {"a path too long for a socket", longOne, false},
+        {"a folder that is not there", runtimes.filePath(QStringLiteral("gone")), false},
+        {"no runtime folder", QString(), false},
+    };
+    QStringList fallbacks;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.runtime.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", c.runtime.toLocal8Bit());
+        const QString path = SingleInstance::defaultSocketPath();
+        if (c.inRuntime) {
+            EXPECT_EQ(path, QDir(c.runtime).filePath(name));
+            continue;
+        }
+        EXPECT_EQ(QFileInfo(path).absolutePath(), own);
+        EXPECT_LE(path.toLocal8Bit().size(), 100);
+        struct stat st {};
+        ASSERT_EQ(::lstat(own.toLocal8Bit().constData(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        fallbacks << path;
+    }
+    fallbacks.removeDuplicates();
+    EXPECT_EQ(fallbacks.size(), 5) << "two runtime folders share a socket: " << fallbacks.join(u' ').toStdString();
+
+    // The user's folder found open is closed to others; a link in its place
+    // is not followed.
+    qputenv("XDG_RUNTIME_DIR", openOne.toLocal8Bit());
+    ASSERT_EQ(::chmod(own.toLocal8Bit().constData(), 0755), 0);
+    EXPECT_EQ(QFileInfo(SingleInstance::defaultSocketPath()).absolutePath(), own);
+    EXPECT_EQ(QFileInfo(own).permissions() & (QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup), 0);
+    ASSERT_TRUE(QDir(own).removeRecursively());
+    ASSERT_TRUE(QFile::link(privateOne, own));
+    EXPECT_FALSE(SingleInstance::defaultSocketPath().startsWith(own + QLatin1Char('/')));
+
+    if (::geteuid() == 0 && ::getpwnam("nobody") != nullptr) {
+        // A runtime folder of another user's.
+        const passwd* nobody = ::getpwnam("nobody");
+        const QString theirs = folder(QStringLiteral("theirs"), 0700);
+        ASSERT_EQ(::chown(theirs.toLocal8Bit().constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        qputenv("XDG_RUNTIME_DIR", theirs.toLocal8Bit());
+        EXPECT_FALSE(SingleInstance::defaultSocketPath().startsWith(theirs));
+    }
     if (oldTmp.isNull())
         qunsetenv("TMPDIR");
     else
         qputenv("TMPDIR", oldTmp);
+    if (oldRuntime.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+}
+
+// With every descriptor of the process in use, a queue of starts that
+// cannot be taken does not keep the program awake; once descriptors are
+// free again, a start is answered.
+TEST(SingleInstance, OutOfDescriptorsTheProgramWaitsInsteadOfSpinning) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lumetick-test"));
+    SingleInstance first(path);
+    QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+    ASSERT_FALSE(first.handOverToRunning());
+
+    // Forty connections from another process, held until told.
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const QByteArray file = path.toLocal8Bit();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::vector<int> held;
+        for (int i = 0; i < 40; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            std::strncpy(addr.sun_path, file.constData(), sizeof addr.sun_path - 1);
+            ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+            held.push_back(fd);
+        }
+        [[maybe_unused]] const ssize_t w = ::write(ready[1], "r", 1);
+        char c;
+        [[maybe_unused]] const ssize_t r = ::read(done[0], &c, 1);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(done[0]);
+    char r = 0;
+    ASSERT_EQ(::read(ready[0], &r, 1), 1);
+
+    // No descriptor left to take a start with.
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    int highest = 0;
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
+        highest = std::max(highest, fd.fileName().toInt());
+    rlimit low = old;
+    low.rlim_cur = rlim_t(highest + 1);
+    // The event loop of one second counts its wake-ups.
+    int wakeUps = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&wakeUps] { ++wakeUps; });
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    // and the free numbers below the limit taken up.
+    std::vector<int> filler;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        filler.push_back(fd);
+    QEventLoop loop;
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    for (int fd : filler)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    QObject::disconnect(counting);
+    EXPECT_LT(wakeUps, 50) << "the event loop woke " << wakeUps << " times in a second";
+
+    EXPECT_TRUE(secondStart(path)) << "a start with descriptors free again was not answered";
+    EXPECT_EQ(raised.count(), 1);
+    EXPECT_TRUE(first.listening());
+    [[maybe_unused]] const ssize_t w = ::write(done[1], "d", 1);
+    ::close(done[1]);
+    ::close(ready[0]);
+    ::waitpid(child, nullptr, 0);
 }

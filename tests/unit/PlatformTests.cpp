@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -221,4 +223,26 @@ TEST(TerminationSignals, AStormOfSignalsLeavesOneNoticeAndTheNextIsHeard) {
     for (int pass = 0; pass < 5; ++pass)
         QCoreApplication::processEvents();
     EXPECT_EQ(heard, (std::vector<int>{SIGTERM, SIGINT}));
+}
+
+// Signals that come after the close sequence, as the process ends, are
+// still caught: the process ends with the status it chose, not by them.
+TEST(TerminationSignals, ASignalWhileTheProcessEndsDoesNotKillIt) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(sig);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            {
+                TerminationSignals termination;
+            }
+            ::raise(sig);
+            ::raise(sig);
+            ::_exit(0);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    }
 }

@@ -108,5 +108,30 @@ TEST(SoundEnding, KeysPressedDuringASoundActAfterItInTheirOrder) {
     EXPECT_EQ(h.windows.endCount, 0);
 }
 
+// Once the close sequence has run, the event loop still finishes what is
+// due with it: an alarm timer that falls due then starts no sound, which
+// nothing could stop any more (a later request to end finds the program
+// already ended) and which would hold the end for its whole length.
+TEST(SoundEnding, NoSoundStartsAfterTheCloseSequence) {
+    struct Case {
+        const char* name;
+        std::function<void(MainWindow&)> request;
+    } cases[] = {
+        {"close box, signal or end of session", [](MainWindow& f) { f.close(); }},
+        {"File > Exit", [](MainWindow& f) { action(f, "mnuItemExit")->trigger(); }},
+        {"the display lost", [](MainWindow& f) { f.saveBeforeForcedExit(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h(at(10, 16, 50));
+        MainWindow& f = h.startWithZone(7);
+        h.sound.lengthMs = 60000;
+        h.runUntil(QTime(10, 16, 58));
+        c.request(f);
+        h.runUntil(QTime(10, 17, 2));
+        EXPECT_TRUE(h.sound.played.empty()) << "sounds after the end: " << soundTimes(h.sound.played);
+    }
+}
+
 } // namespace
 } // namespace lumetick::test
