@@ -6,9 +6,14 @@
 #include "ui/WindowGeometry.h"
 
 #include "core/Appearance.h"
+#include "core/SettingsStore.h"
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
+
+#include <optional>
 
 namespace lumetick {
 
@@ -37,6 +42,11 @@ public:
     // File > Exit: saves the main settings, unloads the other windows and
     // ends the program.
     void exitProgram();
+
+    // The system ending the program (a termination signal, the end of the
+    // session): the close sequence without any box that would wait for the
+    // operator; what could not be saved is said on standard error only.
+    void closeAtSessionEnd();
 
     // The saves of the close sequence and nothing else, for a process that
     // is being ended from under the window (the display has gone): no window
@@ -77,6 +87,8 @@ private:
     void loadSettings();
     SettingsRecord currentSettings() const;
     void saveMainSettings();
+    std::optional<SettingsProblem> saveAllSettings();
+    void endProgramTelling(const std::optional<SettingsProblem>& problem);
 
     Platform& platform_;
     ClockModel& model_;
@@ -92,6 +104,11 @@ private:
     // Nothing was stored when the program started.
     bool firstStart_ = false;
     bool settingsProblemShown_ = false;
+    // The program is being ended by the system: no box may hold the end.
+    bool sessionEnding_ = false;
+    // The box that tells, at a close, what could not be saved; the program
+    // ends when it is closed.
+    QPointer<QMessageBox> unsavedBox_;
 };
 
 } // namespace lumetick
