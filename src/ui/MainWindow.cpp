@@ -17,8 +17,10 @@
 #include "ui/SilentFlash.h"
 #include "ui/StayOnTop.h"
 #include "ui/TrayIcon.h"
+#include "ui/WindowCloseRequest.h"
 #include "ui/WindowSystem.h"
 
+#include <QApplication>
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
@@ -354,6 +356,19 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     windows_->unloadAll();
     e->accept();
     endProgramTelling(problem);
+}
+
+// The window manager asking the main window to close (its close box, a task
+// bar's Close, Alt+F4) while a modal dialog is open, such as the zone dialog
+// that a start with no readable settings shows: Qt would drop the request,
+// and the program would not end. It runs the close sequence, which closes
+// the dialog.
+bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    if (!ended_ && QApplication::activeModalWidget() != nullptr && isWindowCloseRequest(eventType, message)) {
+        QMetaObject::invokeMethod(this, &MainWindow::close, Qt::QueuedConnection);
+        return true;
+    }
+    return QMainWindow::nativeEvent(eventType, message, result);
 }
 
 void MainWindow::exitProgram() {
