@@ -105,8 +105,10 @@ bool writeAll(int fd, const QByteArray& text) {
 
 // Writes `text` to a new file beside `path` and renames it over `path`, which
 // is then whole, old or new, whatever happens meanwhile. The new file keeps
-// the old one's permissions; it belongs to this user, whoever owned the old
-// one (a file that root left in the user's own folder is so taken back).
+// the old one's permissions, and its owner where this user may give it
+// (root, run with sudo on the user's settings, leaves them the user's);
+// otherwise it belongs to this user (a file that root left in the user's
+// own folder is so taken back).
 bool replaceFile(const QString& path, const QByteArray& text, int* error) {
     const QByteArray target = QFile::encodeName(path);
     struct stat old {};
@@ -127,7 +129,10 @@ bool replaceFile(const QString& path, const QByteArray& text, int* error) {
         *error = errno;
         return false;
     }
-    bool ok = writeAll(fd, text) && (!existed || ::fchmod(fd, old.st_mode & 07777) == 0) && ::fsync(fd) == 0;
+    if (existed && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        // Only root may give a file away: the new file is this user's.
+    }
+    bool ok = writeAll(fd, text) && (!existed || ::fchmod(fd, old.st_mode & 0777) == 0) && ::fsync(fd) == 0;
     int err = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;

@@ -471,6 +471,24 @@ TEST_F(StoreFixture, WhatCannotBeReplacedIsWrittenInPlaceAndWhatCannotBeWrittenI
     }
 }
 
+// Root saving a user's settings (a run with sudo that kept HOME) leaves the
+// file the user's, with its mode, so that the user's next run can save.
+TEST_F(StoreFixture, RootLeavesTheUsersFileTheUsers) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root";
+    writeRaw("[Options]\nTimeZone=4\n");
+    const QByteArray name = QFile::encodeName(ini());
+    ASSERT_EQ(::chown(name.constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(name.constData(), 0640), 0);
+    ASSERT_TRUE(write("TimeZone", QStringLiteral("9")));
+    struct stat st {};
+    ASSERT_EQ(::stat(name.constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(contents(), QByteArray("[Options]\nTimeZone=9\n"));
+}
+
 // With no HOME and no XDG_CONFIG_HOME, or a relative one, QSettings would put
 // the file under "/.config" or under whatever folder is current (the
 // program's own, after its start-up). The store says it cannot locate the
