@@ -158,8 +158,9 @@ int main(int argc, char** argv) {
     // terminal closing) runs the same close sequence as the close box, so
     // the settings are kept.
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, [&window] { window.close(); });
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.close(); });
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &window,
+                     [&window] { window.closeAtSessionEnd(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.closeAtSessionEnd(); });
     QObject::connect(&instance, &SingleInstance::raiseRequested, &window, [&window] { bringForward(window); });
 
     window.start();

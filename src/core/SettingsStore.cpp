@@ -5,23 +5,27 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QDeadlineTimer>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace lumetick {
 
 namespace {
-// How long a write waits for the lock beside the settings file. QSettings
-// itself would wait without end for a lock that a live process holds, and
-// about 30 s for a fresh lock file left empty: either would freeze the window.
+// How long a write waits for another process that is writing the settings
+// file this moment: a save point must not freeze the window.
 constexpr int kLockWaitMs = 200;
 // Temporary files of an atomic replace that a killed process left behind
 // are removed once they are older than this (a live writer's file is new).
@@ -74,17 +78,207 @@ QString kindOf(mode_t mode) {
     return QStringLiteral("not a regular file");
 }
 
-// Why a write to `path` failed, as far as the file system tells.
-QString writeReason(const QString& path) {
+// Why a write to `path` failed: the error of replacing the file and that
+// of writing it in place.
+QString writeReason(const QString& path, int replaceError, int inPlaceError) {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo(folder).isDir())
         return QStringLiteral("the folder %1 cannot be made").arg(folder);
-    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
-        return QStringLiteral("the folder %1 cannot be written (%2)").arg(folder, systemReason(errno));
-    if (::access(QFile::encodeName(path).constData(), W_OK) != 0 && errno != ENOENT)
-        return QStringLiteral("the file cannot be written (%1)").arg(systemReason(errno));
-    return QStringLiteral("the file could not be written");
+    if (inPlaceError == ENOENT)
+        return QStringLiteral("the folder %1 cannot be written (%2)").arg(folder, systemReason(replaceError));
+    return QStringLiteral("neither the folder %1 nor the file can be written (%2; %3)")
+        .arg(folder, systemReason(replaceError), systemReason(inPlaceError));
 }
+
+bool writeAll(int fd, const QByteArray& text) {
+    qint64 done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::pwrite(fd, text.constData() + done, size_t(text.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// Writes `text` to a new file beside `path` and renames it over `path`, which
+// is then whole, old or new, whatever happens meanwhile. The new file keeps
+// the old one's permissions, and its owner where this user may give it
+// (root, run with sudo on the user's settings, leaves them the user's);
+// otherwise it belongs to this user (a file that root left in the user's
+// own folder is so taken back).
+bool replaceFile(const QString& path, const QByteArray& text, int* error) {
+    const QByteArray target = QFile::encodeName(path);
+    struct stat old {};
+    const bool existed = ::stat(target.constData(), &old) == 0;
+    // The same form of name as QSaveFile's, which the clean-up knows.
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temp = target + '.';
+        for (int i = 0; i < 6; ++i)
+            temp += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        *error = errno;
+        return false;
+    }
+    if (existed && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        // Only root may give a file away: the new file is this user's.
+    }
+    bool ok = writeAll(fd, text) && (!existed || ::fchmod(fd, old.st_mode & 0777) == 0) && ::fsync(fd) == 0;
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(temp.constData(), target.constData()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.constData());
+        *error = err;
+    }
+    return ok;
+}
+
+// Writes `text` over the file itself: for a file that may be written in a
+// folder that may not. Only a regular file is written, and the open never
+// waits.
+bool writeInPlace(const QString& path, const QByteArray& text, int* error) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = errno;
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) {
+        ok = false;
+        errno = EINVAL;
+    }
+    ok = ok && writeAll(fd, text) && ::ftruncate(fd, off_t(text.size())) == 0 && ::fsync(fd) == 0;
+    *error = errno;
+    ::close(fd);
+    return ok;
+}
+
+// The bytes of the regular file at `path` (none when there is nothing
+// there), read without waiting on anything that is not a regular file.
+std::optional<QByteArray> currentText(const QString& path, QString* why) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return QByteArray();
+        *why = QStringLiteral("the file cannot be read (%1)").arg(systemReason(errno));
+        return std::nullopt;
+    }
+    QFile f;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !f.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle)) {
+        ::close(fd);
+        *why = QStringLiteral("it is not a regular file");
+        return std::nullopt;
+    }
+    return f.readAll();
+}
+
+// The settings file's text with `values` set in `section`: QSettings writes
+// it, on a copy in a folder of its own, so that the text is exactly what
+// QSettings would have written and read back. That folder lies beside the
+// file, named as the clean-up of a killed writer's leftovers knows, or in
+// the temporary folder when the settings folder may not be written.
+std::optional<QByteArray> composeSettings(const QString& path, const QString& section,
+                                          const QList<std::pair<QString, QString>>& values, QString* why) {
+    const std::optional<QByteArray> before = currentText(path, why);
+    if (!before)
+        return std::nullopt;
+    std::optional<QTemporaryDir> beside(std::in_place, path + QStringLiteral(".XXXXXX"));
+    std::optional<QTemporaryDir> elsewhere;
+    if (!beside->isValid())
+        elsewhere.emplace();
+    const QTemporaryDir& work = elsewhere ? *elsewhere : *beside;
+    if (!work.isValid()) {
+        *why = QStringLiteral("no temporary folder for the new text (%1)").arg(work.errorString());
+        return std::nullopt;
+    }
+    const QString copy = work.filePath(QStringLiteral("settings.ini"));
+    {
+        QFile f(copy);
+        if (!f.open(QIODevice::WriteOnly) || f.write(*before) != before->size()) {
+            *why = QStringLiteral("the new text cannot be made (%1)").arg(f.errorString());
+            return std::nullopt;
+        }
+    }
+    {
+        QSettings s(copy, QSettings::IniFormat);
+        s.beginGroup(section);
+        for (const auto& [key, value] : values)
+            s.setValue(key, value);
+        s.endGroup();
+        s.sync();
+        // A file that was not valid INI text reports a format error, yet
+        // the copy now holds a valid file; only an access error is a failure.
+        if (s.status() == QSettings::AccessError) {
+            *why = QStringLiteral("the new text cannot be made in %1").arg(work.path());
+            return std::nullopt;
+        }
+    }
+    QFile f(copy);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("the new text cannot be made (%1)").arg(f.errorString());
+        return std::nullopt;
+    }
+    return f.readAll();
+}
+
+// A kernel lock on the settings folder, held while one writer reads, changes
+// and writes the file. It ends with the process that holds it, however that
+// ends, so a killed writer never leaves it behind; a lock file would stay.
+// A folder that cannot be opened to be locked (no read permission) is
+// written unlocked: the single running instance is the only writer then.
+class FolderLock {
+public:
+    explicit FolderLock(const QString& folder) {
+        fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0)
+            return;
+        QDeadlineTimer deadline(kLockWaitMs);
+        for (;;) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+                held_ = true;
+                return;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                return; // a file system without such locks
+            if (deadline.hasExpired()) {
+                busy_ = true;
+                return;
+            }
+            QThread::msleep(5);
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool held() const { return held_; }
+    bool busy() const { return busy_; }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+    bool busy_ = false;
+};
 } // namespace
 
 // Where the settings of an application are, and whether they may be opened.
@@ -195,33 +389,36 @@ bool IniSettingsStore::writeSettings(const QString& app, const QString& section,
         return false;
     }
     const QString& path = place.file;
-    removeLeftovers(path);
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        // Take the lock briefly to learn whether QSettings would get it: a
-        // stale lock (its process gone, or an empty file older than 30 s) is
-        // cleared here; a held one makes this save point give up.
-        QLockFile probe(path + QStringLiteral(".lock"));
-        if (!probe.tryLock(kLockWaitMs)) {
-            if (probe.error() != QLockFile::LockFailedError)
-                return fail(writeReason(path));
-            // Another process is writing this moment; the next save point
-            // tries again. Not a fault of the store: told, not shown.
-            lastWriteProblem_.reset();
-            tell(QStringLiteral("settings not saved to %1 this time: another process holds its lock").arg(place.path));
-            return false;
-        }
+    const QString folder = QFileInfo(path).absolutePath();
+    QDir().mkpath(folder);
+    FolderLock lock(folder);
+    if (lock.busy()) {
+        // Another process is writing this moment; the next save point
+        // tries again. Not a fault of the store: told, not shown.
+        lastWriteProblem_.reset();
+        tell(QStringLiteral("settings not saved to %1 this time: another process holds its lock").arg(place.path));
+        return false;
     }
-    QSettings s(path, QSettings::IniFormat);
-    s.beginGroup(section);
-    for (const auto& [key, value] : values)
-        s.setValue(key, value);
-    s.endGroup();
-    s.sync();
-    // A file that was not valid INI text reports a format error, yet the
-    // write replaced it with a valid file; only an access error is a failure.
-    if (s.status() == QSettings::AccessError)
-        return fail(writeReason(path));
+    if (lock.held()) {
+        removeLeftovers(path);
+        // Every writer holds the folder's lock while its own lock file
+        // exists, so one found now belongs to a writer that is gone (QSettings
+        // would wait for it, or refuse to write for as long as it looks fresh).
+        QFile::remove(path + QStringLiteral(".lock"));
+    }
+    QString why;
+    const std::optional<QByteArray> text = composeSettings(path, section, values, &why);
+    if (!text)
+        return fail(why);
+    // Replaced whole where the folder allows it, so that a kill never leaves
+    // a torn file; written in place where only the file may be written (a
+    // read-only folder), as then nothing else can keep the change.
+    int replaceError = 0;
+    if (!replaceFile(path, *text, &replaceError)) {
+        int inPlaceError = 0;
+        if (!writeInPlace(path, *text, &inPlaceError))
+            return fail(writeReason(path, replaceError, inPlaceError));
+    }
     lastWriteProblem_.reset();
     return true;
 }
@@ -232,17 +429,19 @@ void IniSettingsStore::removeLeftovers(const QString& path) {
     cleanedFolders_.insert(path);
     const QFileInfo ini(path);
     QDir dir = ini.absoluteDir();
-    // QSaveFile names its temporary file after the target with six random
-    // letters or digits.
+    // A writer names its new file, and the folder it composes the text in,
+    // after the settings file with six random letters or digits.
     const QStringList pattern{ini.fileName() + QStringLiteral(".??????")};
     const QDateTime cutoff = QDateTime::currentDateTime().addMSecs(-kLeftoverAgeMs);
     for (const QFileInfo& f : dir.entryInfoList(pattern, QDir::Files | QDir::Hidden))
         if (f.lastModified() < cutoff)
             QFile::remove(f.absoluteFilePath());
-    // QLockFile guards the removal of a stale lock with a second lock file
-    // beside it; one left by a killed process would keep the stale lock
-    // from ever being cleared. Those are held for microseconds: an old one
-    // is dead. The lock itself is left to QLockFile's own judgement.
+    // The folders in which a killed writer composed its text.
+    for (const QFileInfo& f : dir.entryInfoList(pattern, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks))
+        if (f.lastModified() < cutoff)
+            QDir(f.absoluteFilePath()).removeRecursively();
+    // Earlier versions locked with QLockFile, which guards the removal of a
+    // stale lock with a second lock file beside it; an old one is dead.
     const QStringList guards{ini.fileName() + QStringLiteral(".lock.rmlock*")};
     for (const QFileInfo& f : dir.entryInfoList(guards, QDir::Files | QDir::Hidden))
         if (f.lastModified() < cutoff)

@@ -50,10 +50,13 @@ public:
 
 // The real store: an INI file per application name under the user's
 // configuration folder ($XDG_CONFIG_HOME/<app>/<app>.ini), one group per
-// section. Every write is synced at once; QSettings replaces the file
-// atomically, so a kill never leaves a torn file. A write never waits long
-// for the lock beside the file: when another process holds it, the save
-// point gives up and the next one tries again.
+// section, in QSettings' INI text. Every write is synced at once and
+// replaces the file atomically, so a kill never leaves a torn file; where
+// the folder may not be written but the file may, the file is written in
+// place. Writers take a kernel lock on the folder, which dies with its
+// process: a write never waits long for another process writing this
+// moment (the save point gives up and the next one tries again), and a
+// killed writer never stops a later save.
 //
 // Only a regular file is opened, or the regular file a symbolic link leads
 // to (written there, the link kept). Anything else at the path (a named

@@ -4,6 +4,7 @@
 #include "ui/PictureFile.h"
 #include "ui/Pictures.h"
 
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,12 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lumetick {
 
@@ -30,11 +37,29 @@ bool isInside(const QString& path, const QString& folder) {
     return !folder.isEmpty() && path.startsWith(folder + QLatin1Char('/'));
 }
 
+// The bytes of the regular file at `canonical`, read within the size limit,
+// or nothing. The file is opened without waiting and without following a
+// link, and looked at again once open: a pipe or a device put in its place
+// since it was looked at would otherwise hold the window or never end.
+std::optional<QByteArray> readGuideFile(const QString& canonical) {
+    const int fd = ::open(QFile::encodeName(canonical).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st {};
+    QFile file;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kHelpLimitBytes
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return file.read(kHelpLimitBytes);
+}
+
 // The text browser of the help window. Everything a document refers to (its
 // pictures, style sheets, the document itself) is read only from a regular
-// file inside the guide's own folder and within the size limit; anything
-// else reads as nothing, so that a picture named /dev/zero, a pipe or a file
-// elsewhere on the disk is never opened.
+// file inside the guide's own folder (after following links and "..") and
+// within the size limit; anything else reads as nothing, so that a picture
+// named /dev/zero, a pipe or a file elsewhere on the disk is never opened.
 class GuideBrowser final : public QTextBrowser {
 public:
     using QTextBrowser::QTextBrowser;
@@ -44,29 +69,33 @@ public:
         const QUrl url = name.isRelative() ? source().resolved(name) : name;
         if (!url.isLocalFile())
             return nothing(type);
-        const QFileInfo fi(url.toLocalFile());
-        const QString canonical = fi.canonicalFilePath();
+        const QString canonical = QFileInfo(url.toLocalFile()).canonicalFilePath();
         if (canonical.isEmpty() || !isInside(canonical, root))
             return nothing(type);
-        const QFileInfo target(canonical);
-        if (!target.isFile() || target.size() > kHelpLimitBytes)
+        const std::optional<QByteArray> bytes = readGuideFile(canonical);
+        if (!bytes)
             return nothing(type);
         if (type == QTextDocument::ImageResource) {
-            const QImage image = readPictureFile(canonical, {"png", "jpeg", "gif", "bmp"});
+            QBuffer buffer;
+            buffer.setData(*bytes);
+            buffer.open(QIODevice::ReadOnly);
+            const QImage image = readPicture(buffer, {"png", "jpeg", "gif", "bmp"});
             return image.isNull() ? nothing(type) : QVariant(image);
         }
-        QFile file(canonical);
-        if (!file.open(QIODevice::ReadOnly))
-            return nothing(type);
-        return file.read(kHelpLimitBytes);
+        return *bytes;
     }
 
 private:
     // An empty value rather than no value: with no value the document
-    // would go and read the file itself.
+    // would go and read the file itself. For a picture that is a blank
+    // pixel, as the document opens a picture's name itself when it is
+    // given a null one.
     static QVariant nothing(int type) {
-        if (type == QTextDocument::ImageResource)
-            return QImage();
+        if (type == QTextDocument::ImageResource) {
+            QImage blank(1, 1, QImage::Format_ARGB32);
+            blank.fill(Qt::transparent);
+            return blank;
+        }
         return QByteArray("");
     }
 };

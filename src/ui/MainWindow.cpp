@@ -17,8 +17,10 @@
 #include "ui/SilentFlash.h"
 #include "ui/StayOnTop.h"
 #include "ui/TrayIcon.h"
+#include "ui/WindowCloseRequest.h"
 #include "ui/WindowSystem.h"
 
+#include <QApplication>
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
@@ -351,12 +353,23 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     ended_ = true;
     model_.endSounds();
     flash_->stop();
-    const SettingsRecord r = currentSettings();
-    writeAlarmFiles(platform_.settings, r);
-    writeMainSettings(platform_.settings, r);
+    const std::optional<SettingsProblem> problem = saveAllSettings();
     windows_->unloadAll();
     e->accept();
-    platform_.windows.endProgram();
+    endProgramTelling(problem);
+}
+
+// The window manager asking the main window to close (its close box, a task
+// bar's Close, Alt+F4) while a modal dialog is open, such as the zone dialog
+// that a start with no readable settings shows: Qt would drop the request,
+// and the program would not end. It runs the close sequence, which closes
+// the dialog.
+bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    if (!ended_ && QApplication::activeModalWidget() != nullptr && isWindowCloseRequest(eventType, message)) {
+        QMetaObject::invokeMethod(this, &MainWindow::close, Qt::QueuedConnection);
+        return true;
+    }
+    return QMainWindow::nativeEvent(eventType, message, result);
 }
 
 void MainWindow::exitProgram() {
@@ -370,9 +383,57 @@ void MainWindow::exitProgram() {
     ended_ = true;
     model_.endSounds();
     flash_->stop();
-    saveMainSettings();
+    const bool saved = writeMainSettings(platform_.settings, currentSettings());
+    const std::optional<SettingsProblem> problem =
+        saved ? std::nullopt : platform_.settings.lastWriteProblem();
     windows_->unloadAll();
-    platform_.windows.endProgram();
+    endProgramTelling(problem);
+}
+
+void MainWindow::closeAtSessionEnd() {
+    sessionEnding_ = true;
+    // Already closed by the operator, the box about the settings still open.
+    if (unsavedBox_) {
+        unsavedBox_->deleteLater();
+        platform_.windows.endProgram();
+        return;
+    }
+    close();
+}
+
+// Both save points of the close sequence, each tried whatever the other
+// did; the first cause of trouble, when either did not save.
+std::optional<SettingsProblem> MainWindow::saveAllSettings() {
+    const SettingsRecord r = currentSettings();
+    std::optional<SettingsProblem> problem;
+    if (!writeAlarmFiles(platform_.settings, r))
+        problem = platform_.settings.lastWriteProblem();
+    if (!writeMainSettings(platform_.settings, r) && !problem)
+        problem = platform_.settings.lastWriteProblem();
+    return problem;
+}
+
+// The store has said the problem on standard error. An operator who closed
+// the program is told in a box too, what was not saved and where, and the
+// program ends when the box is closed; at the system's close nothing waits.
+void MainWindow::endProgramTelling(const std::optional<SettingsProblem>& problem) {
+    if (!problem || sessionEnding_) {
+        platform_.windows.endProgram();
+        return;
+    }
+    hide();
+    auto* box = new QMessageBox(
+        QMessageBox::Warning, QStringLiteral("Lumetick"),
+        QStringLiteral("Lumetick could not save its settings to %1: %2.\n\n"
+                       "The options, colours, time zone, alarm sounds and window position of this session "
+                       "are lost.")
+            .arg(problem->path, problem->reason),
+        QMessageBox::Ok);
+    box->setObjectName(QStringLiteral("settingsNotSavedBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    unsavedBox_ = box;
+    connect(box, &QMessageBox::finished, this, [this] { platform_.windows.endProgram(); });
+    box->show();
 }
 
 void MainWindow::saveBeforeForcedExit() {

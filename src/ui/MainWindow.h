@@ -6,9 +6,14 @@
 #include "ui/WindowGeometry.h"
 
 #include "core/Appearance.h"
+#include "core/SettingsStore.h"
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
+
+#include <optional>
 
 namespace lumetick {
 
@@ -38,6 +43,11 @@ public:
     // ends the program.
     void exitProgram();
 
+    // The system ending the program (a termination signal, the end of the
+    // session): the close sequence without any box that would wait for the
+    // operator; what could not be saved is said on standard error only.
+    void closeAtSessionEnd();
+
     // The saves of the close sequence and nothing else, for a process that
     // is being ended from under the window (the display has gone): no window
     // is touched. Does nothing once the program has ended.
@@ -61,6 +71,7 @@ protected:
     void moveEvent(QMoveEvent* e) override;
     void showEvent(QShowEvent* e) override;
     bool event(QEvent* e) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     void connectMenus();
@@ -77,6 +88,8 @@ private:
     void loadSettings();
     SettingsRecord currentSettings() const;
     void saveMainSettings();
+    std::optional<SettingsProblem> saveAllSettings();
+    void endProgramTelling(const std::optional<SettingsProblem>& problem);
 
     Platform& platform_;
     ClockModel& model_;
@@ -92,6 +105,11 @@ private:
     // Nothing was stored when the program started.
     bool firstStart_ = false;
     bool settingsProblemShown_ = false;
+    // The program is being ended by the system: no box may hold the end.
+    bool sessionEnding_ = false;
+    // The box that tells, at a close, what could not be saved; the program
+    // ends when it is closed.
+    QPointer<QMessageBox> unsavedBox_;
 };
 
 } // namespace lumetick

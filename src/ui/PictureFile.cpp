@@ -16,9 +16,13 @@ QImage readPictureFile(const QString& path, const QByteArrayList& formats) {
     QFile file(fi.absoluteFilePath());
     if (!file.open(QIODevice::ReadOnly))
         return {};
+    return readPicture(file, formats);
+}
+
+QImage readPicture(QIODevice& device, const QByteArrayList& formats) {
     // Qt's decoders refuse a picture larger than this, for every reader.
     QImageReader::setAllocationLimit(kPictureLimitMB);
-    QImageReader reader(&file);
+    QImageReader reader(&device);
     if (!formats.contains(reader.format()))
         return {};
     // A size in the header that could never fit is refused before decoding.

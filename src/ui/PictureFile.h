@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArrayList>
+#include <QIODevice>
 #include <QImage>
 #include <QString>
 
@@ -16,5 +17,8 @@ constexpr int kPictureLimitMB = 64;
 // Qt names them: "bmp", "jpeg", ...) is decoded, and only when the decoded
 // picture fits within kPictureLimitMB.
 QImage readPictureFile(const QString& path, const QByteArrayList& formats);
+
+// The same for a picture already open in `device`.
+QImage readPicture(QIODevice& device, const QByteArrayList& formats);
 
 } // namespace lumetick

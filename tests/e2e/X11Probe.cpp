@@ -6,6 +6,8 @@
 //   x11-probe expose WINDOW MS  covers the window with a magenta window,
 //                               uncovers it and waits MS milliseconds for the
 //                               window to paint over the magenta again
+//   x11-probe close WINDOW 0    asks the window manager to close the window,
+//                               as a task bar's Close does (_NET_CLOSE_WINDOW)
 // Status 0 when the window did, 1 when it did not, 2 on a usage error.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -95,11 +97,25 @@ bool repaintedAfterExpose(Display* d, Window w, int ms) {
     return false;
 }
 
+bool askedToClose(Display* d, Window w) {
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "_NET_CLOSE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = CurrentTime;
+    e.xclient.data.l[1] = 2; // from a pager or task bar
+    const Status sent = XSendEvent(d, DefaultRootWindow(d), False,
+                                   SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XSync(d, False);
+    return sent != 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: x11-probe ping|expose WINDOW MS\n");
+        std::fprintf(stderr, "usage: x11-probe ping|expose|close WINDOW MS\n");
         return 2;
     }
     Display* d = XOpenDisplay(nullptr);
@@ -114,6 +130,8 @@ int main(int argc, char** argv) {
         ok = answeredPing(d, w, ms);
     else if (std::strcmp(argv[1], "expose") == 0)
         ok = repaintedAfterExpose(d, w, ms);
+    else if (std::strcmp(argv[1], "close") == 0)
+        ok = askedToClose(d, w);
     else
         return 2;
     XCloseDisplay(d);

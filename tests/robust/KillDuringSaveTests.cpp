@@ -70,7 +70,8 @@ TEST(KillDuringSave, TheFileIsNeverTornAndLeftoversDoNotPileUp) {
         }
         // Age what the killed writer left, as if a minute had passed; the
         // next writer removes it.
-        const QStringList left = QDir(folder).entryList({QStringLiteral("Lumetick.ini.??????")}, QDir::Files);
+        const QStringList left = QDir(folder).entryList({QStringLiteral("Lumetick.ini.??????")},
+                                                        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
         maxLeftovers = std::max(maxLeftovers, int(left.size()));
         for (const QString& name : left) {
             const time_t t = time(nullptr) - 120;
@@ -79,13 +80,8 @@ TEST(KillDuringSave, TheFileIsNeverTornAndLeftoversDoNotPileUp) {
         }
     }
     EXPECT_LE(maxLeftovers, 1) << "leftovers never pile up";
-    // The lock of the last killed writer does not stop a later save: its
-    // process is gone, or (killed while creating it) the empty file has aged.
-    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.lock*")}, QDir::Files)) {
-        const time_t t = time(nullptr) - 120;
-        struct utimbuf times = {t, t};
-        utime(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), &times);
-    }
+    // Whatever the last killed writer left, fresh as it is, does not stop
+    // the next save.
     IniSettingsStore store;
     EXPECT_TRUE(store.writeSetting(QStringLiteral("Lumetick"), QStringLiteral("Options"), QStringLiteral("TimeZone"),
                                    QStringLiteral("13")))
@@ -93,5 +89,6 @@ TEST(KillDuringSave, TheFileIsNeverTornAndLeftoversDoNotPileUp) {
                QFile f(ini + QStringLiteral(".lock"));
                return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("none");
            }();
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Lumetick.ini")});
+    const QStringList left = QDir(folder).entryList({QStringLiteral("*.lock*")}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
 }

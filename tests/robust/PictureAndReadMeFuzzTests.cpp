@@ -237,11 +237,15 @@ TEST(PictureLimits, OnlyBoundedRasterPicturesFromRegularFilesLoad) {
 
 namespace {
 // True when a resource of the help viewer holds nothing: no picture, no bytes.
+// Nothing, or for a picture the blank pixel that the viewer gives for a
+// refused one (a null picture would make the document open the name itself).
 bool holdsNothing(const QVariant& v) {
     if (!v.isValid())
         return true;
-    if (v.canConvert<QImage>() && v.userType() == QMetaType::QImage)
-        return v.value<QImage>().isNull();
+    if (v.canConvert<QImage>() && v.userType() == QMetaType::QImage) {
+        const QImage image = v.value<QImage>();
+        return image.isNull() || (image.size() == QSize(1, 1) && qAlpha(image.pixel(0, 0)) == 0);
+    }
     if (v.userType() == QMetaType::QPixmap)
         return v.value<QPixmap>().isNull();
     return v.toByteArray().isEmpty();

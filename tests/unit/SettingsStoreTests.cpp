@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QSettings>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -22,6 +21,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -126,43 +126,53 @@ TEST_F(StoreFixture, AHeldLockMakesTheSavePointGiveUpAndTheNextOneWrites) {
     ASSERT_TRUE(write("TimeZone", QStringLiteral("5")));
     const QByteArray before = contents();
     {
-        QLockFile held(ini() + QStringLiteral(".lock"));
-        ASSERT_TRUE(held.tryLock(0)); // a live process (this one) holds it
+        // Another writer, busy this moment, holds the folder's lock.
+        const int fd = ::open(QFile::encodeName(dir.path() + QStringLiteral("/Lumetick")).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
         EXPECT_FALSE(write("TimeZone", QStringLiteral("6")));
         EXPECT_FALSE(write("mnuItemID", QStringLiteral("False"))) << "the rest of the save point gives up";
+        EXPECT_FALSE(store.lastWriteProblem().has_value()) << "a passing cause, not one to show";
         EXPECT_EQ(contents(), before) << "the file stays whole and unchanged";
+        ::close(fd);
     }
     IniSettingsStore later; // the next save point (here: a fresh store)
     EXPECT_TRUE(later.writeSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("6")));
     EXPECT_EQ(read("TimeZone"), QStringLiteral("6"));
 }
 
-TEST_F(StoreFixture, StaleLocksAreClearedAndAFreshEmptyOneIsWaitedOutBriefly) {
+// Whatever lock file a killed writer left beside the settings file (an
+// earlier version's, or QSettings' own), however fresh, never stops a save.
+TEST_F(StoreFixture, ALockFileLeftByAKilledWriterNeverStopsASave) {
     const QString lock = ini() + QStringLiteral(".lock");
-    {
-        // Empty and old: left by a writer that died long ago.
-        QFile f(lock);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    struct Case {
+        const char* name;
+        QByteArray contents;
+        int ageSeconds;
+    } cases[] = {
+        {"empty and old", "", 3600},
+        {"empty and fresh: killed while making it", "", 0},
+        {"of a process that no longer runs", "999999\nlumetick\n" + QSysInfo::machineHostName().toUtf8() + "\n", 0},
+        {"of this very process, which is not writing", QByteArray::number(qint64(getpid())) + "\nLumetick\n"
+                                                           + QSysInfo::machineHostName().toUtf8() + "\n", 0},
+    };
+    int zone = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(lock);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.contents);
+        }
+        if (c.ageSeconds)
+            age(lock, c.ageSeconds);
+        IniSettingsStore fresh;
+        ++zone;
+        EXPECT_TRUE(fresh.writeSetting(kApp, kSection, QStringLiteral("TimeZone"), QString::number(zone)));
+        EXPECT_EQ(read("TimeZone"), QString::number(zone));
+        EXPECT_FALSE(QFile::exists(lock));
     }
-    age(lock, 3600);
-    EXPECT_TRUE(write("TimeZone", QStringLiteral("3")));
-    EXPECT_EQ(read("TimeZone"), QStringLiteral("3"));
-    {
-        // The lock of a process that no longer runs.
-        QFile f(lock);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("999999\nlumetick\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-    }
-    IniSettingsStore s2;
-    EXPECT_TRUE(s2.writeSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("4")));
-    {
-        // Empty and new: it might be a writer that has just begun.
-        QFile f(lock);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    }
-    IniSettingsStore s3;
-    EXPECT_FALSE(s3.writeSetting(kApp, kSection, QStringLiteral("TimeZone"), QStringLiteral("5")));
-    EXPECT_EQ(read("TimeZone"), QStringLiteral("4"));
 }
 
 TEST_F(StoreFixture, LeftoversOfAKilledWriterAreRemovedButNotFreshOnesOrOtherFiles) {
@@ -401,45 +411,82 @@ ChildRun runAsUser(const QString& folder, const std::function<void()>& prepare) 
 }
 } // namespace
 
-// A file that cannot be read, a folder that cannot be written: the start
-// goes on with the defaults and the save fails, but neither in silence.
-TEST_F(StoreFixture, AnUnreadableFileOrAReadOnlyFolderIsToldOnce) {
+// A file that cannot be read, a file and folder that cannot be written:
+// the start goes on with the defaults and the save fails, but neither in
+// silence. A file that cannot be replaced is written in place; one that
+// cannot be written in place (root's, after one run with sudo) is replaced
+// by the user's own.
+TEST_F(StoreFixture, WhatCannotBeReplacedIsWrittenInPlaceAndWhatCannotBeWrittenIsTold) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to hand files to another user";
     // Written by hand: a file this process read or wrote through QSettings
     // stays in its cache, and the child would see that instead of the file.
-    writeRaw("[Options]\nTimeZone=4\n");
+    const QByteArray original = "[Options]\nTimeZone=4\nmnuItemID=False\n";
     const QString folder = dir.path() + QStringLiteral("/Lumetick");
     // The unprivileged child must reach the folder and write its reports.
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(ini()).constData(), 0666), 0);
     const QString reports = dir.path() + QStringLiteral("/reports");
     ASSERT_TRUE(QDir().mkpath(reports));
     ASSERT_EQ(::chmod(QFile::encodeName(reports).constData(), 0777), 0);
+    constexpr uid_t kRoot = 0, kUser = 65534;
     struct Case {
         const char* name;
+        uid_t fileOwner, folderOwner;
         mode_t fileMode, folderMode;
         const char* read;
+        bool wrote;
         int toldLines;         // the read's line (if any) and the save's
         const char* reasonHas; // in the reason the box would give
     } cases[] = {
-        {"a file of mode 000", 0000, 0777, "<d>", 2, "cannot be written"},
-        {"a read-only folder", 0666, 0555, "4", 1, "cannot be written"},
+        {"a file of mode 000", kUser, kUser, 0000, 0777, "<d>", false, 2, "the file cannot be read"},
+        {"a read-only folder: written in place", kUser, kUser, 0644, 0555, "4", true, 0, ""},
+        {"root's file in the user's folder: replaced", kRoot, kUser, 0644, 0755, "4", true, 0, ""},
+        {"root's file in root's folder", kRoot, kRoot, 0644, 0755, "4", false, 1, "neither the folder"},
+        {"the user's file in root's folder: written in place", kUser, kRoot, 0644, 0755, "4", true, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray before = contents();
-        ASSERT_EQ(::chmod(QFile::encodeName(ini()).constData(), c.fileMode), 0);
-        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
+        const QByteArray folderName = QFile::encodeName(folder), fileName = QFile::encodeName(ini());
+        ::chmod(folderName.constData(), 0777);
+        writeRaw(original);
+        ASSERT_EQ(::chown(fileName.constData(), c.fileOwner, c.fileOwner), 0);
+        ASSERT_EQ(::chmod(fileName.constData(), c.fileMode), 0);
+        ASSERT_EQ(::chown(folderName.constData(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(::chmod(folderName.constData(), c.folderMode), 0);
         const ChildRun r = runAsUser(reports, [] {});
-        ::chmod(QFile::encodeName(folder).constData(), 0777);
-        ::chmod(QFile::encodeName(ini()).constData(), 0666);
+        ::chmod(folderName.constData(), 0777);
+        ::chmod(fileName.constData(), 0666);
         EXPECT_EQ(r.read, QString::fromLatin1(c.read));
-        EXPECT_FALSE(r.wrote);
-        EXPECT_TRUE(r.reason.contains(QLatin1String(c.reasonHas))) << r.reason.toStdString();
+        EXPECT_EQ(r.wrote, c.wrote) << r.reason.toStdString();
         EXPECT_EQ(r.told.count(QLatin1Char('\n')), c.toldLines) << r.told.toStdString();
         EXPECT_EQ(r.told.count(ini()), c.toldLines) << r.told.toStdString();
-        EXPECT_EQ(contents(), before) << "the file stays as it was";
+        if (c.wrote) {
+            EXPECT_EQ(r.reason, QStringLiteral("<none>"));
+            EXPECT_EQ(contents(), QByteArray("[Options]\nTimeZone=5\nmnuItemID=True\n"));
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Lumetick.ini")});
+        } else {
+            EXPECT_TRUE(r.reason.contains(QLatin1String(c.reasonHas))) << r.reason.toStdString();
+            EXPECT_EQ(contents(), original) << "the file stays as it was";
+        }
     }
+}
+
+// Root saving a user's settings (a run with sudo that kept HOME) leaves the
+// file the user's, with its mode, so that the user's next run can save.
+TEST_F(StoreFixture, RootLeavesTheUsersFileTheUsers) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root";
+    writeRaw("[Options]\nTimeZone=4\n");
+    const QByteArray name = QFile::encodeName(ini());
+    ASSERT_EQ(::chown(name.constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(name.constData(), 0640), 0);
+    ASSERT_TRUE(write("TimeZone", QStringLiteral("9")));
+    struct stat st {};
+    ASSERT_EQ(::stat(name.constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(contents(), QByteArray("[Options]\nTimeZone=9\n"));
 }
 
 // With no HOME and no XDG_CONFIG_HOME, or a relative one, QSettings would put

@@ -11,6 +11,7 @@
 #include "ui/ReadMeViewer.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
@@ -20,11 +21,21 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 
 #include <SDL.h>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace lumetick;
 using namespace lumetick::test;
@@ -355,6 +366,157 @@ TEST(HelpViewer, FollowsOnlyLinksToHelpDocumentsOfItsFolder) {
         emit v->browser()->anchorClicked(QUrl(c.link));
         EXPECT_EQ(v->windowTitle(), QString::fromLatin1(c.title));
         EXPECT_TRUE(v->shownFile().startsWith(QDir(s.dir.path()).canonicalPath()));
+    }
+}
+
+namespace {
+// Watches a named pipe from a thread while a document is shown: a write end
+// that opens without waiting tells that a reader has the pipe open, and
+// closing it again lets that reader's wait end (it reads the end of the
+// file), so a viewer that opens the pipe is seen rather than left hanging.
+class PipeWatch {
+public:
+    explicit PipeWatch(const QString& path) : name_(QFile::encodeName(path)) {
+        EXPECT_EQ(::mkfifo(name_.constData(), 0600), 0) << path.toStdString();
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                const int fd = ::open(name_.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    opened_ = true;
+                    ::close(fd);
+                }
+                usleep(200);
+            }
+        });
+    }
+    ~PipeWatch() {
+        stop_ = true;
+        thread_.join();
+    }
+    bool opened() const { return opened_; }
+
+private:
+    QByteArray name_;
+    std::atomic<bool> stop_{false}, opened_{false};
+    std::thread thread_;
+};
+
+// The names of the files in a folder that were opened, or read, since the
+// watch began.
+class OpenWatch {
+public:
+    explicit OpenWatch(const QString& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        EXPECT_GE(inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_OPEN | IN_ACCESS), 0);
+    }
+    ~OpenWatch() { ::close(fd_); }
+    QStringList touched() {
+        alignas(inotify_event) char buffer[8192];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* ev = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (ev->len)
+                    touched_ << QString::fromLocal8Bit(ev->name)
+                                    + ((ev->mask & IN_ACCESS) ? QStringLiteral(" read") : QStringLiteral(" opened"));
+                at += ssize_t(sizeof(inotify_event) + ev->len);
+            }
+        }
+        touched_.removeDuplicates();
+        return touched_;
+    }
+
+private:
+    int fd_;
+    QStringList touched_;
+};
+
+QByteArray pngOf(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+} // namespace
+
+// A picture of the guide may come only from a regular file inside the
+// guide's folder. Whatever else a picture names (a pipe, which would hold
+// the window in its open for good; a device; a file elsewhere, reached
+// directly, by "..", by a file: address or by a link) is never opened and
+// shows as a blank; a picture too large to be the guide's is not read.
+TEST(HelpViewer, APictureIsReadOnlyFromARegularFileOfTheGuidesFolder) {
+    HelpSetup s;
+    QTemporaryDir outsideDir;
+    const QString outside = QDir(outsideDir.path()).canonicalPath();
+    const QString guideFolder = QDir(s.dir.path()).canonicalPath();
+    writeFile(s.path("ok.png"), pngOf(3, 2));
+    writeFile(outside + QStringLiteral("/elsewhere.png"), pngOf(5, 4));
+    PipeWatch outsidePipe(outside + QStringLiteral("/pipe"));
+    PipeWatch insidePipe(s.path("inside-pipe"));
+    QFile::link(outside + QStringLiteral("/pipe"), s.path("linked-pipe"));
+    QFile::link(outside + QStringLiteral("/elsewhere.png"), s.path("linked.png"));
+    {
+        // Sparse: larger than any guide, yet taking no room on the disk.
+        QFile huge(s.path("huge.png"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        huge.write(pngOf(3, 2));
+        ASSERT_TRUE(huge.resize(qint64(64) * 1024 * 1024));
+    }
+    // From the guide's folder, up to the root and down again.
+    const QString up = QStringLiteral("../").repeated(guideFolder.count(QLatin1Char('/')) + 2);
+    const QString upToOutside = up + outside.mid(1);
+
+    struct Case {
+        QString src;
+        QSize shown; // the picture's size; 1 x 1 is the blank
+    } cases[] = {
+        {QStringLiteral("ok.png"), {3, 2}},
+        {outside + QStringLiteral("/pipe"), {1, 1}},
+        {QUrl::fromLocalFile(outside + QStringLiteral("/pipe")).toString(), {1, 1}},
+        {upToOutside + QStringLiteral("/pipe"), {1, 1}},
+        {QStringLiteral("linked-pipe"), {1, 1}},
+        {QStringLiteral("inside-pipe"), {1, 1}},
+        {outside + QStringLiteral("/elsewhere.png"), {1, 1}},
+        {upToOutside + QStringLiteral("/elsewhere.png"), {1, 1}},
+        {QStringLiteral("linked.png"), {1, 1}},
+        {QStringLiteral("huge.png"), {1, 1}},
+        {QStringLiteral("file:///dev/zero"), {1, 1}},
+        {up + QStringLiteral("dev/zero"), {1, 1}},
+        {QStringLiteral("/dev/zero"), {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.src.toStdString());
+        writeFile(s.path("Lumetick.hlp"), "<html><head><title>Pictures</title></head><body><p>Picture:"
+                                          "<img src=\"" + c.src.toHtmlEscaped().toUtf8() + "\"></p></body></html>");
+        OpenWatch outsideOpens(outside), insideOpens(guideFolder);
+        s.showHelp();
+        HelpViewer* v = s.viewer();
+        ASSERT_NE(v, nullptr);
+        v->showFile(s.path("Lumetick.hlp"));
+        // Laid out and painted, as on the screen: the pictures are fetched.
+        v->grab();
+        const QTextFormat format = [&] {
+            for (QTextBlock b = v->browser()->document()->begin(); b.isValid(); b = b.next())
+                for (auto it = b.begin(); !it.atEnd(); ++it)
+                    if (it.fragment().charFormat().isImageFormat())
+                        return QTextFormat(it.fragment().charFormat());
+            return QTextFormat();
+        }();
+        ASSERT_TRUE(format.isImageFormat());
+        const QVariant picture =
+            v->browser()->document()->resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name()));
+        EXPECT_EQ(picture.value<QImage>().size(), c.shown);
+        EXPECT_FALSE(outsidePipe.opened()) << "the pipe outside was opened";
+        EXPECT_FALSE(insidePipe.opened()) << "the pipe inside was opened";
+        EXPECT_TRUE(outsideOpens.touched().isEmpty()) << outsideOpens.touched().join(QLatin1String(", ")).toStdString();
+        const QStringList touched = insideOpens.touched().filter(QStringLiteral("huge.png read"));
+        EXPECT_TRUE(touched.isEmpty()) << "the huge picture was read";
+        v->close();
+        flushDeletes();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "ui/ZoneDialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -331,6 +332,12 @@ TEST(Settings, AnUnreadableFileStartsWithTheDefaults) {
         expectDefaults(f, h);
         EXPECT_EQ(h.windows.modalShown, std::vector<QString>{QStringLiteral("frmTZone")});
         f.close();
+        // Nothing could be saved in place of a folder: the operator is told
+        // first, and the program ends once the box is closed.
+        if (c.directory)
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("settingsNotSavedBox") && w->isVisible())
+                    w->close();
         EXPECT_EQ(h.windows.endCount, 1);
         if (!c.directory) {
             // The file now holds what was written.
@@ -419,12 +426,67 @@ TEST(Settings, ASavePointThatCannotSaveIsShownOnceInABoxThatBlocksNothing) {
         leaveAlarmSettings();
         EXPECT_TRUE(f.findChildren<QMessageBox*>().isEmpty());
     }
-    // The final close: saved nothing, no box, and the program ends.
+}
+
+namespace {
+// The box that tells, at a close, that the file at `path` was not saved.
+QMessageBox* unsavedBox(const QString& path) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w);
+            box && box->objectName() == QLatin1String("settingsNotSavedBox") && box->isVisible()
+            && box->text().contains(path))
+            return box;
+    return nullptr;
+}
+} // namespace
+
+// The close that saves nothing: the operator who closed the program is told
+// what was not saved and where, and the program ends once the box is closed;
+// a close by the system (a signal, the end of the session) says it on
+// standard error only, and also ends a box left open.
+TEST(Settings, ACloseThatCannotSaveTellsTheOperatorButNeverHoldsTheSystemsClose) {
+    struct Case {
+        const char* name;
+        std::function<void(MainWindow&)> close;
+        bool box;
+    } cases[] = {
+        {"the close box", [](MainWindow& f) { f.close(); }, true},
+        {"File > Exit", [](MainWindow& f) { action(f, "mnuItemExit")->trigger(); }, true},
+        {"the system", [](MainWindow& f) { f.closeAtSessionEnd(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        MainWindow& f = h.startWithZone();
+        QFile::remove(h.iniPath());
+        QDir().mkpath(h.iniPath());
+        c.close(f);
+        QMessageBox* box = unsavedBox(h.iniPath());
+        if (!c.box) {
+            EXPECT_EQ(box, nullptr);
+            EXPECT_EQ(h.windows.endCount, 1);
+            continue;
+        }
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->text().startsWith(QStringLiteral("Lumetick could not save its settings to ") + h.iniPath()
+                                           + QStringLiteral(": it is a folder")))
+            << box->text().toStdString();
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(h.windows.endCount, 0) << "ended before the operator read the box";
+        box->close();
+        EXPECT_EQ(h.windows.endCount, 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(unsavedBox(h.iniPath()), nullptr);
+    }
+    // The system ends the program while the box is still open.
     Harness h;
     MainWindow& f = h.startWithZone();
     QFile::remove(h.iniPath());
     QDir().mkpath(h.iniPath());
     f.close();
+    ASSERT_NE(unsavedBox(h.iniPath()), nullptr);
+    f.closeAtSessionEnd();
     EXPECT_EQ(h.windows.endCount, 1);
-    EXPECT_TRUE(f.findChildren<QMessageBox*>().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(unsavedBox(h.iniPath()), nullptr);
 }
