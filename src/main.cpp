@@ -6,6 +6,7 @@
 #include "core/TerminationSignals.h"
 #include "ui/DesktopPlatform.h"
 #include "ui/MainWindow.h"
+#include "ui/SessionBus.h"
 
 #include <QApplication>
 
@@ -118,6 +119,8 @@ int main(int argc, char** argv) {
     }
 
     DesktopPlatform::prepareDisplayConnection();
+    // Before anything in the process can connect to the session bus.
+    SessionBus::prepare();
     qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(nullptr);
