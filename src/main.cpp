@@ -2,6 +2,7 @@
 // Lumetick: a clock-and-alarm utility for amateur-radio operators.
 #include "core/ClockModel.h"
 #include "core/CommandLine.h"
+#include "core/ProcessSoundPlayer.h"
 #include "core/SingleInstance.h"
 #include "core/TerminationSignals.h"
 #include "ui/DesktopPlatform.h"
@@ -85,6 +86,9 @@ MainWindow* g_openWindow = nullptr;
 void saveOnExitFromUnder() {
     if (g_openWindow != nullptr)
         g_openWindow->saveBeforeForcedExit();
+    // The sound player is not destroyed on this way out: its helper, and
+    // whatever the helper started, go now.
+    lumetick::ProcessSoundPlayer::endEveryHelper();
 }
 
 // Brings the window forward for a later start: out of the task bar, shown,
