@@ -129,7 +129,10 @@ QString ProcessSoundPlayer::endedWhy() {
     // stays its own, and so does its group's, which is ended first with
     // anything the helper left running in it.
     siginfo_t info{};
-    if (waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0)
+    int looked;
+    while ((looked = waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT)) < 0 && errno == EINTR) {
+    }
+    if (looked == 0 && info.si_pid == 0)
         return {};
     endGroup();
     int status = 0;

@@ -78,7 +78,13 @@ std::optional<qint64> lengthOf(int fd, qint64 fileSize) {
 } // namespace
 
 std::optional<qint64> wavLengthMs(const QString& path) {
-    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const QByteArray name = QFile::encodeName(path);
+    // Only a regular file is opened: opening a device can act on it (a
+    // serial port's control lines change as it is opened).
+    struct stat before {};
+    if (stat(name.constData(), &before) != 0 || !S_ISREG(before.st_mode))
+        return std::nullopt;
+    const int fd = open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return std::nullopt;
     struct stat st {};

@@ -11,8 +11,8 @@ namespace lumetick {
 // its header says: the data chunk's bytes (no more than the file holds)
 // over the bytes of one second of its format. Nothing when the file is not
 // a regular file or its header cannot be read as a WAV header. Only the
-// chunk headers are read, never the samples, and a FIFO or a device at the
-// path is not waited on.
+// chunk headers are read, never the samples, and anything but a regular
+// file at the path (a FIFO, a device) is not opened.
 std::optional<qint64> wavLengthMs(const QString& path);
 
 } // namespace lumetick
