@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Lumetick: a clock-and-alarm utility for amateur-radio operators.
 #include "core/ClockModel.h"
+#include "core/CloseWatchdog.h"
 #include "core/CommandLine.h"
+#include "core/ProcessSoundPlayer.h"
 #include "core/SingleInstance.h"
 #include "core/TerminationSignals.h"
 #include "ui/DesktopPlatform.h"
 #include "ui/MainWindow.h"
+#include "ui/SessionBus.h"
 
 #include <QApplication>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -77,15 +81,19 @@ void giveLargeBuffersBack() {
 }
 
 // The open main window, for a process ended from under it.
-MainWindow* g_openWindow = nullptr;
+// The close watchdog's thread reads it too.
+std::atomic<MainWindow*> g_openWindow{nullptr};
 
 // Qt ends the process with exit(1) when the connection to the display
 // breaks (the X server has gone, a remote session dropped). The settings
 // are saved first, as the close sequence would; nothing here touches the
 // display.
 void saveOnExitFromUnder() {
-    if (g_openWindow != nullptr)
-        g_openWindow->saveBeforeForcedExit();
+    if (MainWindow* window = g_openWindow.load())
+        window->saveBeforeForcedExit();
+    // The sound player is not destroyed on this way out: its helper, and
+    // whatever the helper started, go now.
+    lumetick::ProcessSoundPlayer::endEveryHelper();
 }
 
 // Brings the window forward for a later start: out of the task bar, shown,
@@ -137,6 +145,14 @@ int main(int argc, char** argv) {
     }
 
     DesktopPlatform::prepareDisplayConnection();
+    // Before anything in the process can connect to the session bus.
+    SessionBus::prepare();
+    // Should the close sequence that a SIGTERM starts not end the program
+    // (the display server stopped: the window's requests, and the
+    // application object's own end, wait on it), the settings are saved
+    // and the program ends all the same. Made before the application
+    // object, so that it watches until that has gone too.
+    CloseWatchdog watchdog([] { saveOnExitFromUnder(); });
     qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(nullptr);
@@ -170,7 +186,7 @@ int main(int argc, char** argv) {
     g_openWindow = &window;
     std::atexit(saveOnExitFromUnder);
     // Past this point the window is gone; the handler must not reach it.
-    const std::unique_ptr<MainWindow*, void (*)(MainWindow**)> forget(&g_openWindow,
-                                                                      [](MainWindow** w) { *w = nullptr; });
+    const std::unique_ptr<std::atomic<MainWindow*>, void (*)(std::atomic<MainWindow*>*)> forget(
+        &g_openWindow, [](std::atomic<MainWindow*>* w) { *w = nullptr; });
     return app.exec();
 }

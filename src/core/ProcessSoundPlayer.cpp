@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/ProcessSoundPlayer.h"
 
+#include "core/WavLength.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -15,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <atomic>
 #include <optional>
 #include <utility>
 
@@ -28,6 +31,10 @@ namespace {
 constexpr int kSliceMs = 2;
 
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// The process group of the helper that runs now (its leader's id), or 0:
+// for endEveryHelper(), which a signal handler or an exit may call.
+std::atomic<pid_t> g_helperGroup{0};
 
 } // namespace
 
@@ -78,7 +85,10 @@ bool ProcessSoundPlayer::start(QString& why) {
     sigdelset(&all, SIGSTOP);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A process group of its own, which the helper leads: whatever it starts
+    // in turn is in it too, and ends with it.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     const QByteArray file = QFile::encodeName(helperPath_);
     char* argv[] = {const_cast<char*>(file.constData()), nullptr};
     pid_t pid = -1;
@@ -92,6 +102,7 @@ bool ProcessSoundPlayer::start(QString& why) {
         return false;
     }
     pid_ = pid;
+    g_helperGroup = pid;
     fd_ = ends[0];
     input_.clear();
     preparedPath_.clear();
@@ -114,10 +125,20 @@ bool ProcessSoundPlayer::send(const QByteArray& line) {
 QString ProcessSoundPlayer::endedWhy() {
     if (pid_ <= 0)
         return QStringLiteral("it is not running");
-    int status = 0;
-    const pid_t r = waitpid(pid_, &status, WNOHANG);
-    if (r == 0)
+    // Looked at without reaping it: while the helper is not reaped its id
+    // stays its own, and so does its group's, which is ended first with
+    // anything the helper left running in it.
+    siginfo_t info{};
+    int looked;
+    while ((looked = waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT)) < 0 && errno == EINTR) {
+    }
+    if (looked == 0 && info.si_pid == 0)
         return {};
+    endGroup();
+    int status = 0;
+    pid_t r;
+    while ((r = waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
+    }
     pid_ = -1;
     if (r < 0)
         return QStringLiteral("it has gone");
@@ -126,9 +147,23 @@ QString ProcessSoundPlayer::endedWhy() {
     return QStringLiteral("it exited with status %1").arg(WEXITSTATUS(status));
 }
 
+void ProcessSoundPlayer::endGroup() {
+    if (pid_ <= 0)
+        return;
+    ::kill(-pid_, SIGKILL);
+    pid_t expected = pid_;
+    g_helperGroup.compare_exchange_strong(expected, 0);
+}
+
+void ProcessSoundPlayer::endEveryHelper() {
+    const pid_t group = g_helperGroup.exchange(0);
+    if (group > 0)
+        ::kill(-group, SIGKILL);
+}
+
 void ProcessSoundPlayer::kill() {
     if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
+        endGroup();
         while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
         }
         pid_ = -1;
@@ -179,7 +214,13 @@ void ProcessSoundPlayer::play(const QString& path, const std::function<bool()>& 
     }
     preparedPath_.clear();
 
-    qint64 lastHeard = soundhelper::steadyMs();
+    const qint64 begunAt = soundhelper::steadyMs();
+    qint64 lastHeard = begunAt;
+    // However often the helper says it is playing, the sound is over once
+    // its file's length has passed, and the time allowed for an answer
+    // after that.
+    const std::optional<qint64> lengthMs = wavLengthMs(path);
+    const qint64 overAt = begunAt + lengthMs.value_or(0) + answerTimeoutMs_;
     std::optional<qint64> stopSent;
     for (;;) {
         pollfd p{fd_, POLLIN, 0};
@@ -244,6 +285,14 @@ void ProcessSoundPlayer::play(const QString& path, const std::function<bool()>& 
             noSound("silent", QStringLiteral("the sound helper %1 did not answer within %2 ms, and was ended")
                                   .arg(helperPath_)
                                   .arg(answerTimeoutMs_));
+            return;
+        } else if (now >= overAt) {
+            kill();
+            noSound("overlong", QStringLiteral("the sound helper %1 was still playing %2 ms after a sound of %3 ms "
+                                               "had begun, and was ended")
+                                    .arg(helperPath_)
+                                    .arg(now - begunAt)
+                                    .arg(lengthMs.value_or(0)));
             return;
         }
     }

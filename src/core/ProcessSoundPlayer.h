@@ -25,7 +25,13 @@ namespace lumetick {
 // asks `keepPlaying` between them; when that answers false the helper is told
 // to stop and given a moment to do so, and is then killed if it has not.
 // Every wait is bounded: a helper that says nothing for `answerTimeoutMs`
-// (while a sound plays it says so four times a second) is killed.
+// (while a sound plays it says so four times a second) is killed, and so is
+// one still playing `answerTimeoutMs` after the file's length (read from its
+// WAV header) has passed.
+//
+// The helper runs in a process group of its own, and the whole group is
+// killed when the helper ends or is ended, so that nothing it started
+// outlives its sound.
 //
 // A helper that cannot be started, ends before it answers, stops answering
 // or answers what the program does not understand: silence, lastProblem()
@@ -59,12 +65,20 @@ public:
     // The helper's file for the program in `programFolder`.
     static QString defaultHelperPath(const QString& programFolder);
 
+    // Kills the process group of the helper that runs now, if any, without
+    // waiting: for a program that is about to end without destroying its
+    // player. Async-signal-safe.
+    static void endEveryHelper();
+
 private:
     // Starts the helper unless it runs; false with `why` set when it cannot.
     bool start(QString& why);
     // Closes the helper's input, which tells it to exit, and reaps it; kills
     // it when it has not ended within kEndTimeoutMs.
     void end();
+    // Kills the helper's process group (the helper and whatever it started);
+    // the helper must not have been reaped yet.
+    void endGroup();
     void kill();
     bool send(const QByteArray& line);
     // The helper's status once it has ended (it is then reaped), or -1 while

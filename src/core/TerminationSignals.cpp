@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/TerminationSignals.h"
 
+#include "core/CloseWatchdog.h"
+
 #include <QSocketNotifier>
 
 #include <atomic>
@@ -20,6 +22,8 @@ int g_fds[2] = {-1, -1};
 std::atomic_flag g_noticePending = ATOMIC_FLAG_INIT;
 
 void onSignal(int sig) {
+    // Ended within a bound even when the event loop cannot turn.
+    CloseWatchdog::endRequested();
     // Only async-signal-safe work here: hand the number to the event loop.
     if (g_noticePending.test_and_set())
         return;

@@ -101,6 +101,10 @@ int main() {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     // An answer to a program that has gone ends this helper at the write.
     signal(SIGPIPE, SIG_DFL);
+    // The helper leads a process group of its own, which is not the
+    // terminal's foreground group when the program runs in one: its lines
+    // on standard error must not stop it there.
+    signal(SIGTTOU, SIG_IGN);
 
     Input input;
     AnswerLog log;

@@ -3,6 +3,7 @@
 
 #include "core/Clock.h"
 #include "core/LocalClockText.h"
+#include "ui/SessionBus.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -26,16 +27,6 @@ const QString kDesktopId = QStringLiteral("org.lumetick.Lumetick");
 // Alarms of one kind this close together are one alarm: its timer acting
 // again in the same moment.
 constexpr qint64 kSameAlarmMs = 2000;
-
-// A session bus to speak to: one named by the environment, or the usual
-// socket in the runtime folder. Without either, libdbus would try to launch
-// a bus of its own, which takes time and leaves a daemon behind.
-bool sessionBusConfigured() {
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        return true;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
-}
 } // namespace
 
 AlarmNotice alarmNotice(ClockModel::AlarmKind kind, const QString& localTime, const QString& soundProblem) {
@@ -102,7 +93,7 @@ void AlarmNotifier::sendPending() {
 }
 
 void AlarmNotifier::send(const Pending& p, unsigned replaces) {
-    if (!sessionBusConfigured())
+    if (!SessionBus::named())
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())

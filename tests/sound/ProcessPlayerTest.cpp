@@ -12,6 +12,8 @@
 #include "WavWriter.h"
 
 #include "core/ProcessSoundPlayer.h"
+#include "core/WavLength.h"
+#include "sound/SdlSoundPlayer.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,12 +21,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 namespace lumetick::soundtest {
 namespace {
@@ -242,6 +248,145 @@ TEST_F(SoundProcess, AHelperThatAppearsLaterIsUsed) {
     EXPECT_EQ(err.text().count(QStringLiteral("lumetick: no sound:")), 1);
     EXPECT_TRUE(noChildLeft());
 }
+
+// The length the program reads from a WAV header, for every encoding the
+// player decodes, is the length the player's decoder finds, and a file
+// that is no WAV, or no regular file, has none (a FIFO is not waited on).
+TEST_F(SoundProcess, TheLengthFromTheHeaderIsTheDecodersLength) {
+    const Encoding encodings[] = {Encoding::Pcm8,  Encoding::Pcm16, Encoding::Pcm24, Encoding::Pcm32,   Encoding::Float32,
+                                  Encoding::MuLaw, Encoding::ALaw,  Encoding::ImaAdpcm, Encoding::MsAdpcm};
+    for (const Encoding e : encodings)
+        for (const bool extensible : {false, true}) {
+            if (extensible && (e == Encoding::ImaAdpcm || e == Encoding::MsAdpcm))
+                continue;
+            SCOPED_TRACE(std::string(encodingName(e)) + (extensible ? " extensible" : ""));
+            WavOptions o;
+            o.encoding = e;
+            o.rate = 11025;
+            o.channels = 2;
+            o.seconds = 2.5;
+            o.extensible = extensible;
+            ASSERT_TRUE(writeFile(path("length.wav"), makeWav(o).file));
+            const auto decoded = SdlSoundPlayer::soundLength(path("length.wav"));
+            ASSERT_TRUE(decoded.has_value());
+            const std::optional<qint64> read = wavLengthMs(path("length.wav"));
+            ASSERT_TRUE(read.has_value());
+            EXPECT_NEAR(double(*read), double(decoded->count()) / 1000.0, 25.0);
+        }
+    // A header that claims more samples than the file holds counts what is there.
+    Bytes claimsMore = makeWav({Encoding::Pcm8, 8000, 1, 1.0}).file;
+    const qsizetype dataSize = claimsMore.size() - 44;
+    ASSERT_EQ(QByteArray(reinterpret_cast<const char*>(claimsMore.data()) + 36, 4), QByteArray("data"));
+    claimsMore[40] = 0xF0;
+    claimsMore[41] = 0xFF;
+    claimsMore[42] = 0xFF;
+    claimsMore[43] = 0x7F;
+    ASSERT_TRUE(writeFile(path("claims.wav"), claimsMore));
+    EXPECT_EQ(wavLengthMs(path("claims.wav")), std::optional<qint64>(dataSize * 1000 / 8000));
+
+    ASSERT_TRUE(writeFile(path("text.wav"), Bytes{'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v', 'e'}));
+    EXPECT_EQ(wavLengthMs(path("text.wav")), std::nullopt);
+    EXPECT_EQ(wavLengthMs(path("missing.wav")), std::nullopt);
+    ASSERT_EQ(mkfifo(QFile::encodeName(path("fifo.wav")).constData(), 0600), 0);
+    EXPECT_EQ(wavLengthMs(path("fifo.wav")), std::nullopt);
+}
+
+// A helper that says it is playing for ever, and ignores `stop`: the sound
+// is over once the file's length and the answer's time have passed, the
+// helper is killed, and standard error says so once. (Should the bound not
+// hold, the test stops the sound itself after half a minute, and fails.)
+TEST_F(SoundProcess, AHelperPlayingPastTheFilesLengthIsEnded) {
+    const QString helper = script("helper", "trap '' TERM; read line; while :; do echo playing; sleep 0.1; done");
+    StderrCapture err(path("stderr.txt"));
+    ProcessSoundPlayer player(helper, 300);
+    const auto begun = std::chrono::steady_clock::now();
+    bool gaveUp = false;
+    player.play(path("alarm.wav"), [&] {
+        gaveUp = std::chrono::steady_clock::now() - begun > std::chrono::seconds(30);
+        return !gaveUp;
+    });
+    EXPECT_FALSE(gaveUp) << "the sound went on long past its file's length";
+    EXPECT_TRUE(player.lastProblem().contains(QStringLiteral("still playing"))) << player.lastProblem().toStdString();
+    EXPECT_EQ(player.helperPid(), -1);
+    EXPECT_TRUE(noChildLeft());
+    const QString told = err.text();
+    EXPECT_EQ(told.count(QStringLiteral("lumetick: no sound: ")), 1) << told.toStdString();
+}
+
+// True once no process of those listed one to a line in `file` exists
+// (a zombie counts as gone).
+bool allGone(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> pids = f.readAll().split('\n');
+    for (const QByteArray& p : pids) {
+        const pid_t pid = p.trimmed().toInt();
+        if (pid <= 0)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z "))
+            return false;
+    }
+    return true;
+}
+
+bool waitUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+struct ForkingHelperCase {
+    const char* name;
+    const char* afterStart; // what the helper does once it has started its children
+    void (*use)(ProcessSoundPlayer& player, const QString& wav);
+};
+
+class SoundProcessForking : public SoundProcess, public ::testing::WithParamInterface<ForkingHelperCase> {};
+
+// A helper that starts three children of its own (in the background, out
+// of its input's reach) before it answers: whichever way its sound ends,
+// they end with it, and the player is left with no child.
+TEST_P(SoundProcessForking, NothingTheHelperStartedOutlivesTheSound) {
+    const QString kids = path("kids");
+    const QByteArray body = "for i in 1 2 3; do sleep 600 </dev/null >/dev/null 2>&1 & echo $! >>'" +
+                            QFile::encodeName(kids) + "'; done\n" + GetParam().afterStart;
+    const QString helper = script("helper", body.constData());
+    StderrCapture err(path("stderr.txt"));
+    {
+        // Time enough for the helper to start its children before a silent
+        // one is given up.
+        ProcessSoundPlayer player(helper, 2000);
+        GetParam().use(player, path("alarm.wav"));
+        EXPECT_EQ(player.helperPid() > 0, QString::fromLatin1(GetParam().name) == QLatin1String("player_destroyed"));
+    }
+    QFile list(kids);
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_EQ(list.readAll().count('\n'), 3);
+    EXPECT_TRUE(waitUntil([&] { return allGone(kids); })) << "a child of the helper outlived the sound";
+    EXPECT_TRUE(noChildLeft());
+}
+
+const ForkingHelperCase kForkingHelpers[] = {
+    {"plays_to_the_end", "read line; echo playing; echo done; read rest",
+     [](ProcessSoundPlayer& p, const QString& wav) { p.play(wav); }},
+    {"never_answers", "exec sleep 600", [](ProcessSoundPlayer& p, const QString& wav) { p.play(wav); }},
+    {"warm_up_let_go", "while read line; do :; done",
+     [](ProcessSoundPlayer& p, const QString& wav) {
+         p.prepare(wav);
+         p.release();
+     }},
+    {"player_destroyed", "while read line; do :; done",
+     [](ProcessSoundPlayer& p, const QString& wav) { p.prepare(wav); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Helpers, SoundProcessForking, ::testing::ValuesIn(kForkingHelpers),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace lumetick::soundtest
