@@ -11,6 +11,7 @@
 #include "ui/ClockPanel.h"
 #include "ui/CommonDialogs.h"
 #include "ui/Look.h"
+#include "ui/MotifHints.h"
 #include "ui/OtherWindows.h"
 #include "ui/PictureFile.h"
 #include "ui/Pictures.h"
@@ -37,6 +38,10 @@ const QByteArrayList kPictureFormats = {"bmp", "jpeg", "gif", "png"};
 constexpr double kCompactHeight = 800;
 constexpr double kFullHeight = 1145;
 constexpr double kFullWidth = 4050;
+// The content the client area always holds, whatever the frame takes: the
+// top row up to the right edge of "Local", one row of clocks high.
+constexpr double kContentWidth = 3975;
+constexpr double kClockRowHeight = 255;
 } // namespace
 
 MainWindow::MainWindow(Platform& platform, ClockModel& model, QWidget* parent)
@@ -48,6 +53,10 @@ MainWindow::MainWindow(Platform& platform, ClockModel& model, QWidget* parent)
     setWindowIcon(pictureIcon(Picture::AlarmClock));
 
     panel_ = new ClockPanel(model, model.appearance(), this);
+    // A window manager with a thick frame gets a larger outer size rather
+    // than a client area that cuts the clocks.
+    panel_->setMinimumSize(twipsToPixels(kContentWidth, geometry_.dpi()),
+                           twipsToPixels(kClockRowHeight, geometry_.dpi()));
     setCentralWidget(panel_);
     menus_ = MainMenus::create(*this);
     flash_ = new SilentFlash(*this);
@@ -140,6 +149,10 @@ void MainWindow::start() {
     // Visible at once, at the placement of creation, with the local clock
     // from the first moment.
     setEnabled(true);
+    // The native window and its hints exist before it is mapped, so the
+    // window manager reads the maximize function at once.
+    winId();
+    declareMaximizeFunction(*this);
     show();
     model_.refreshLocalTime();
     model_.setTitleText(QStringLiteral("Lumetick"));
@@ -208,17 +221,22 @@ void MainWindow::hideMenus() {
 }
 
 // A click on the window's surface switches between the compact and the full
-// view. The test compares with 800 twips exactly: a window the program set
-// to 800 reads back 800 (see TwipsLength), so the click always finds its way
-// back to the full view.
+// view. The test compares the height the program holds with 800 twips
+// exactly, never a height read back from the window manager: a window the
+// program set to 800 holds 800 (see TwipsLength), and so does one whose
+// window manager refused that height, so the click always finds its way
+// back to the full view. A height the user dragged counts as the user left it.
 void MainWindow::toggleCompactView() {
-    if (geometry_.height() == kCompactHeight) {
+    if (geometry_.heldHeight() == kCompactHeight) {
         geometry_.setHeight(kFullHeight);
         menus_.setTopMenusVisible(*this, true);
     } else {
         geometry_.setHeight(kFullHeight);
         geometry_.setHeight(kCompactHeight);
         menus_.setTopMenusVisible(*this, false);
+        // The menu bar held the client area taller than 800 allows; without
+        // it the window can take that height now.
+        geometry_.setHeight(kCompactHeight);
     }
 }
 

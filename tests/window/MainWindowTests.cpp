@@ -291,6 +291,48 @@ TEST(MainWindow, HideMenusThenOneClickRestoresTheFullView) {
     EXPECT_FALSE(menusShown(f));
 }
 
+// A window manager that refuses the compact height (a title bar too thick
+// for it, a minimum of its own; here a minimum height the window keeps):
+// F7 still hides the menus, and a click or Escape always brings the full
+// view back, again and again.
+TEST(MainWindow, TheViewsSwitchWhereTheWindowSystemRefusesTheCompactHeight) {
+    Harness h;
+    MainWindow& f = h.startWithZone();
+    QApplication::setActiveWindow(&f);
+    f.setMinimumHeight(70);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QTest::keyClick(&f, Qt::Key_F7);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(menusShown(f));
+        EXPECT_GE(f.height(), 70) << "the height was refused";
+        QTest::mouseClick(surfaceOf(f), Qt::LeftButton, {}, QPoint(2, surfaceOf(f)->height() - 2));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(menusShown(f)) << "the click brought the full view back";
+        QTest::keyClick(&f, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(menusShown(f)) << "Escape in the full view hides the menus";
+        QTest::keyClick(&f, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(menusShown(f)) << "Escape in the compact view brings them back";
+    }
+}
+
+// Whatever outer width a frame leaves, the client area holds the clocks up
+// to the right edge of "Local" and one row of clocks: the window grows.
+TEST(MainWindow, TheClientAreaNeverCutsTheClocks) {
+    Harness h;
+    MainWindow& f = h.startWithZone();
+    for (double twips : {3000.0, 600.0}) {
+        SCOPED_TRACE(twips);
+        f.outerGeometry().setWidth(twips);
+        f.outerGeometry().setHeight(twips);
+        QCoreApplication::processEvents();
+        for (const char* name : {"lblUTC", "lblUTCTime", "lblLocalTime", "lblLocal"})
+            EXPECT_TRUE(surfaceOf(f)->rect().contains(label(f, name)->geometry())) << name;
+    }
+}
+
 TEST(MainWindow, ClicksOnTheClockLabelsDoNotToggleTheViewAndThePictureTogglesTheReminder) {
     Harness h;
     MainWindow& f = h.startWithZone();
