@@ -149,11 +149,11 @@ void MainWindow::start() {
     // Visible at once, at the placement of creation, with the local clock
     // from the first moment.
     setEnabled(true);
-    // The native window and its hints exist before it is mapped, so the
-    // window manager reads the maximize function at once.
-    winId();
-    declareMaximizeFunction(*this);
     show();
+    // Right behind the map request: window managers read the hints when
+    // they take the window, and follow later changes to them as well. (A
+    // native window made before the show would lose the placement.)
+    declareMaximizeFunction(*this);
     model_.refreshLocalTime();
     model_.setTitleText(QStringLiteral("Lumetick"));
     panel_->showRunningTips();
