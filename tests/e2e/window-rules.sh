@@ -48,8 +48,10 @@ press() {
     xdotool key --window "$WID" "$1"
 }
 click_surface() {
-    # Below the clocks' row, left: the window's own surface.
-    xdotool mousemove --window "$WID" 4 $(($(client_height "$WID") - 3)) click 1
+    # The window's own surface between the UTC clock (ending at 1335 twips,
+    # 89 px) and the alarm-clock picture (from 1440 twips, 96 px): there in
+    # every view, even where the compact client area is one row of clocks.
+    xdotool mousemove --window "$WID" 92 $(($(client_height "$WID") - 3)) click 1
 }
 titles_spy() {
     xprop -spy -id "$WID" WM_NAME >"$E2E_TMP/titles" 2>/dev/null &
@@ -101,7 +103,7 @@ for way in click Escape click; do
     poll 20 client_height_is "$WID" "$full_h" ||
         fail "$way in the compact view did not bring the full view back: $(where "$WID"), full was $full"
     if [ $way = click ]; then press Escape; else click_surface; fi
-    poll 20 client_height_below "$WID" "$full_h" || fail "the way into the compact view failed: $(where "$WID")"
+    poll 20 frame_is "$WID" "$compact" || fail "the way into the compact view ended at $(where "$WID"), not $compact"
 done
 click_surface
 poll 20 client_height_is "$WID" "$full_h" || fail "the last click did not bring the full view back"
