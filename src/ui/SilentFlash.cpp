@@ -20,10 +20,8 @@ void SilentFlash::run() {
     // flash are what the window comes back to. A minimized window keeps the
     // normal place it had; a flash that comes while one is still owed keeps
     // the place it owes.
-    if (!placePending_) {
-        place_ = window_.frameGeometry().topLeft();
-        size_ = window_.size();
-    }
+    if (!placePending_)
+        place_ = window_.geometry();
     placePending_ = true;
     placeArmed_ = false;
     if (st & Qt::WindowMinimized)
@@ -62,10 +60,11 @@ void SilentFlash::putBackPlace() {
     }
     if (!shownNormal)
         return;
-    if (window_.size() != size_)
-        window_.resize(size_);
-    if (window_.frameGeometry().topLeft() != place_)
-        window_.move(place_);
+    // The client area's own place: the window manager puts it there as
+    // asked (static gravity), where a corner of the frame would have to go
+    // through Qt's reckoning of the frame.
+    if (window_.geometry() != place_)
+        window_.setGeometry(place_);
 }
 
 // Each state change runs the window's title rule inside the change, so the

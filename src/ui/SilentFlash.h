@@ -3,8 +3,7 @@
 
 #include <QDeadlineTimer>
 #include <QObject>
-#include <QPoint>
-#include <QSize>
+#include <QRect>
 #include <Qt>
 
 class QWidget;
@@ -40,10 +39,9 @@ private:
 
     QWidget& window_;
     Qt::WindowStates end_ = Qt::WindowNoState;
-    // The window's normal place (its frame's corner) and client size before
-    // the flash; put back once it is shown normal again.
-    QPoint place_;
-    QSize size_;
+    // The window's normal place and size (its client area) before the
+    // flash; put back once it is shown normal again.
+    QRect place_;
     bool placePending_ = false;
     bool placeArmed_ = false;
     QDeadlineTimer placeUntil_;
