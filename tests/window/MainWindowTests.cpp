@@ -333,6 +333,26 @@ TEST(MainWindow, TheClientAreaNeverCutsTheClocks) {
     }
 }
 
+// A window manager that answers the flash's last restore with a place and
+// size of its own (Fluxbox across the whole screen, Openbox near the bottom
+// edge): the window goes back to where it was, as large as it was.
+TEST(MainWindow, TheFlashEndsWhereItBeganWhateverTheWindowManagerAnswers) {
+    for (QRect answer : {QRect(-1, 54, 1278, 40), QRect(223, 1017, 268, 40)}) {
+        SCOPED_TRACE(answer.y());
+        Harness h(QDateTime(QDate(2026, 12, 12), QTime(10, 16, 50)));
+        h.store("mnuItemWWV", "False"); // the announcement's second flashes silently
+        MainWindow& f = h.startWithZone();
+        QCoreApplication::processEvents();
+        const QRect before = f.geometry();
+        h.runUntil(QTime(10, 17, 1));
+        ASSERT_EQ(f.windowState() & ~Qt::WindowActive, Qt::WindowNoState) << "the flash ended normal";
+        f.setGeometry(answer);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(f.geometry(), before);
+    }
+}
+
 TEST(MainWindow, ClicksOnTheClockLabelsDoNotToggleTheViewAndThePictureTogglesTheReminder) {
     Harness h;
     MainWindow& f = h.startWithZone();
