@@ -121,12 +121,18 @@ poll 20 frame_is "$WID" "$full" || fail "restored at $(where "$WID"), not $full"
 # off): the window ends normal, where it was and as large as it was, and
 # stays so once the program's watch on the window manager's answers ends.
 titles_spy
-poll 60 flashed || { kill $SPY; fail "no flash by 10:17: $(cat "$E2E_TMP/titles")"; }
+xprop -spy -id "$WID" _NET_WM_STATE >"$E2E_TMP/states" 2>/dev/null &
+STATES_SPY=$!
+poll 60 flashed || { kill $SPY $STATES_SPY; fail "no flash by 10:17: $(cat "$E2E_TMP/titles")"; }
 kill $SPY
 ended_as_before() { normal "$WID" && title_is "$WID" "Lumetick" && frame_is "$WID" "$full"; }
 poll 20 ended_as_before || fail "after the flash from normal: $(where "$WID") $(xprop -id "$WID" _NET_WM_STATE), was $full"
 sleep 3 # past the flash's watch: nothing undoes the end
 ended_as_before || fail "after the flash from normal the window moved on: $(where "$WID"), was $full"
+kill $STATES_SPY
+# The window manager followed the maximize requests (the Motif hints allow
+# them).
+grep -q MAXIMIZED "$E2E_TMP/states" || fail "the flash never maximized the window: $(sort -u "$E2E_TMP/states")"
 
 set -- $full
 net_close_window "$WID" || fail "could not ask the window manager to close the window"
