@@ -20,6 +20,8 @@ void SilentFlash::run() {
     // flash are what the window comes back to. A minimized window keeps the
     // normal place it had; a flash that comes while one is still owed keeps
     // the place it owes.
+    if (placeArmed_ && placeUntil_.hasExpired())
+        placePending_ = false;
     if (!placePending_)
         place_ = window_.geometry();
     placePending_ = true;
