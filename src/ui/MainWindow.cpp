@@ -11,6 +11,7 @@
 #include "ui/ClockPanel.h"
 #include "ui/CommonDialogs.h"
 #include "ui/Look.h"
+#include "ui/MotifHints.h"
 #include "ui/OtherWindows.h"
 #include "ui/PictureFile.h"
 #include "ui/Pictures.h"
@@ -39,6 +40,10 @@ const QByteArrayList kPictureFormats = {"bmp", "jpeg", "gif", "png"};
 constexpr double kCompactHeight = 800;
 constexpr double kFullHeight = 1145;
 constexpr double kFullWidth = 4050;
+// The content the client area always holds, whatever the frame takes: the
+// top row up to the right edge of "Local", one row of clocks high.
+constexpr double kContentWidth = 3975;
+constexpr double kClockRowHeight = 255;
 } // namespace
 
 MainWindow::MainWindow(Platform& platform, ClockModel& model, QWidget* parent)
@@ -50,6 +55,10 @@ MainWindow::MainWindow(Platform& platform, ClockModel& model, QWidget* parent)
     setWindowIcon(pictureIcon(Picture::AlarmClock));
 
     panel_ = new ClockPanel(model, model.appearance(), this);
+    // A window manager with a thick frame gets a larger outer size rather
+    // than a client area that cuts the clocks.
+    panel_->setMinimumSize(twipsToPixels(kContentWidth, geometry_.dpi()),
+                           twipsToPixels(kClockRowHeight, geometry_.dpi()));
     setCentralWidget(panel_);
     menus_ = MainMenus::create(*this);
     flash_ = new SilentFlash(*this);
@@ -143,6 +152,10 @@ void MainWindow::start() {
     // from the first moment.
     setEnabled(true);
     show();
+    // Right behind the map request: window managers read the hints when
+    // they take the window, and follow later changes to them as well. (A
+    // native window made before the show would lose the placement.)
+    declareMaximizeFunction(*this);
     model_.refreshLocalTime();
     model_.setTitleText(QStringLiteral("Lumetick"));
     panel_->showRunningTips();
@@ -210,17 +223,22 @@ void MainWindow::hideMenus() {
 }
 
 // A click on the window's surface switches between the compact and the full
-// view. The test compares with 800 twips exactly: a window the program set
-// to 800 reads back 800 (see TwipsLength), so the click always finds its way
-// back to the full view.
+// view. The test compares the height the program holds with 800 twips
+// exactly, never a height read back from the window manager: a window the
+// program set to 800 holds 800 (see TwipsLength), and so does one whose
+// window manager refused that height, so the click always finds its way
+// back to the full view. A height the user dragged counts as the user left it.
 void MainWindow::toggleCompactView() {
-    if (geometry_.height() == kCompactHeight) {
+    if (geometry_.heldHeight() == kCompactHeight) {
         geometry_.setHeight(kFullHeight);
         menus_.setTopMenusVisible(*this, true);
     } else {
         geometry_.setHeight(kFullHeight);
         geometry_.setHeight(kCompactHeight);
         menus_.setTopMenusVisible(*this, false);
+        // The menu bar held the client area taller than 800 allows; without
+        // it the window can take that height now.
+        geometry_.setHeight(kCompactHeight);
     }
 }
 

@@ -15,6 +15,17 @@ void SilentFlash::run() {
         return;
     // The flash's own changes are no answers to watch.
     settleUntil_.setRemainingTime(0);
+    // A window manager may restore a window across the whole screen, near
+    // its edge, or keep a maximize it refused: the place and size before the
+    // flash are what the window comes back to. A minimized window keeps the
+    // normal place it had; a flash that comes while one is still owed keeps
+    // the place it owes.
+    if (placeArmed_ && placeUntil_.hasExpired())
+        placePending_ = false;
+    if (!placePending_)
+        place_ = window_.geometry();
+    placePending_ = true;
+    placeArmed_ = false;
     if (st & Qt::WindowMinimized)
         fromMinimized();
     else
@@ -23,7 +34,39 @@ void SilentFlash::run() {
 
 void SilentFlash::stop() {
     stopped_ = true;
+    placePending_ = false;
+    placeArmed_ = false;
     settleUntil_.setRemainingTime(0);
+}
+
+// Puts the place and size from before the flash back while the window
+// manager's answers come in: from the moment the window is first shown
+// normal after the flash (at its end, or when the user brings back a window
+// that ended minimized) for as long as the flash's own answers are watched.
+void SilentFlash::putBackPlace() {
+    if (!placePending_ || stopped_)
+        return;
+    const QWindow* w = window_.windowHandle();
+    const bool shownNormal = !(window_.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) && w
+                             && w->isExposed();
+    if (!placeArmed_) {
+        if (!shownNormal)
+            return;
+        placeArmed_ = true;
+        placeUntil_.setRemainingTime(kSettleMs);
+    }
+    if (placeUntil_.hasExpired()) {
+        placePending_ = false;
+        placeArmed_ = false;
+        return;
+    }
+    if (!shownNormal)
+        return;
+    // The client area's own place: the window manager puts it there as
+    // asked (static gravity), where a corner of the frame would have to go
+    // through Qt's reckoning of the frame.
+    if (window_.geometry() != place_)
+        window_.setGeometry(place_);
 }
 
 // Each state change runs the window's title rule inside the change, so the
@@ -81,7 +124,12 @@ bool SilentFlash::settling() const { return !stopped_ && !settleUntil_.hasExpire
 // Runs after each answer of the window system while the flash settles: a
 // change of state, or (`exposure`) the window being mapped or unmapped.
 void SilentFlash::checkEnd(bool exposure) {
-    if (!settling() || !window_.isVisible())
+    if (!window_.isVisible())
+        return;
+    // The window is shown normal after a flash (its end, or the user
+    // restoring a window that ended minimized): back to its place.
+    putBackPlace();
+    if (!settling())
         return;
     const Qt::WindowStates now = window_.windowState() & ~Qt::WindowActive;
     if (now != end_) {
@@ -102,11 +150,12 @@ void SilentFlash::checkEnd(bool exposure) {
 bool SilentFlash::eventFilter(QObject* o, QEvent* e) {
     // Checked once the event has been handled, so that the window's state
     // and exposure are up to date.
-    if (o == window_.windowHandle() && settling()) {
+    if (o == window_.windowHandle() && (settling() || placePending_)) {
         if (e->type() == QEvent::Expose)
             QMetaObject::invokeMethod(
                 this, [this] { checkEnd(true); }, Qt::QueuedConnection);
-        else if (e->type() == QEvent::WindowStateChange)
+        else if (e->type() == QEvent::WindowStateChange || e->type() == QEvent::Move
+                 || e->type() == QEvent::Resize)
             QMetaObject::invokeMethod(
                 this, [this] { checkEnd(false); }, Qt::QueuedConnection);
     }

@@ -3,6 +3,7 @@
 
 #include <QDeadlineTimer>
 #include <QObject>
+#include <QRect>
 #include <Qt>
 
 class QWidget;
@@ -11,7 +12,8 @@ namespace lumetick {
 
 // The silent screen alarm: drives a window through a fixed run of window
 // states so that it jumps on the screen and in the taskbar, and ends in the
-// state it started from. A maximized window is left alone.
+// state it started from, at the place and size it had. A maximized window is
+// left alone.
 class SilentFlash : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +31,7 @@ private:
     void settleEnd(Qt::WindowStates target);
     bool settling() const;
     void checkEnd(bool exposure);
+    void putBackPlace();
 
     // How long after a flash the window system's answers are checked
     // against its end state.
@@ -36,6 +39,12 @@ private:
 
     QWidget& window_;
     Qt::WindowStates end_ = Qt::WindowNoState;
+    // The window's normal place and size (its client area) before the
+    // flash; put back once it is shown normal again.
+    QRect place_;
+    bool placePending_ = false;
+    bool placeArmed_ = false;
+    QDeadlineTimer placeUntil_;
     QDeadlineTimer settleUntil_;
     bool watching_ = false;
     bool stopped_ = false;

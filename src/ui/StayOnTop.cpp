@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/StayOnTop.h"
 
+#include "ui/MotifHints.h"
+
 #include <QWidget>
 #include <QWindow>
 
@@ -21,8 +23,11 @@ void setStaysOnTop(QWidget& window, bool on) {
         return;
     flags.setFlag(Qt::WindowStaysOnTopHint, on);
     window.overrideWindowFlags(flags);
-    if (QWindow* w = window.windowHandle())
+    if (QWindow* w = window.windowHandle()) {
         w->setFlags(flags);
+        // Qt has written the Motif hints anew.
+        declareMaximizeFunction(window);
+    }
 }
 
 } // namespace lumetick

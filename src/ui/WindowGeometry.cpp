@@ -3,6 +3,7 @@
 
 #include "ui/Look.h"
 
+#include <QLayout>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -35,7 +36,27 @@ void WindowGeometry::setWidth(double t) {
 
 void WindowGeometry::setHeight(double t) {
     height_.set(t, dpi());
+    heightGranted_ = false;
     applyOuterSize(false, true);
+}
+
+double WindowGeometry::heldHeight() const {
+    noteGrantedHeight();
+    if (height_.hasSetValue() && !heightGranted_)
+        return height_.setTwips();
+    return height();
+}
+
+// The widget takes a new size the moment the program asks for it; the
+// native window's geometry is what the window system has confirmed. The
+// height counts as granted once that, with the frame, is the height set.
+void WindowGeometry::noteGrantedHeight() const {
+    const QWindow* w = window_.windowHandle();
+    if (heightGranted_ || !height_.hasSetValue() || !w || !window_.isVisible())
+        return;
+    const QMargins m = frameMargins();
+    if (w->geometry().height() + m.top() + m.bottom() == twipsToPixels(height_.setTwips(), dpi()))
+        heightGranted_ = true;
 }
 
 QMargins WindowGeometry::frameMargins() const {
@@ -48,6 +69,11 @@ QMargins WindowGeometry::frameMargins() const {
 // from the frame the window system reports. Until the window is mapped the
 // frame is unknown (zero); it is applied again once the frame is known.
 void WindowGeometry::applyOuterSize(bool applyWidth, bool applyHeight) {
+    // The window keeps its content whole (its minimum size); a menu bar
+    // hidden or shown a moment ago must count in that minimum now, not at
+    // the next pass of the layout.
+    if (QLayout* l = window_.layout())
+        l->activate();
     const QMargins m = frameMargins();
     lastMargins_ = m;
     const double d = dpi();
@@ -61,6 +87,7 @@ void WindowGeometry::applyOuterSize(bool applyWidth, bool applyHeight) {
 }
 
 void WindowGeometry::frameMayHaveChanged() {
+    noteGrantedHeight();
     const QMargins m = frameMargins();
     if (m == lastMargins_)
         return;

@@ -30,6 +30,14 @@ public:
     void setWidth(double twips);
     void setHeight(double twips);
 
+    // The outer height the program holds: the height it last set, until the
+    // window system has once shown the window at that height; from then on a
+    // change is the user's (dragging the frame) and reads from the window.
+    // A window manager that refuses the height (a title bar too thick for
+    // it, a minimum of its own) thus leaves the program's number in place,
+    // so that the rules that depend on the height still find their way back.
+    double heldHeight() const;
+
     // The window's first show: for a moment the size and position the
     // program set are put back whenever the window manager's answers undo them.
     void settleAfterFirstShow();
@@ -40,11 +48,14 @@ private:
     QMargins frameMargins() const;
     void applyOuterSize(bool applyWidth, bool applyHeight);
     void settle();
+    void noteGrantedHeight() const;
 
     QWidget& window_;
     TwipsLength left_, top_, width_, height_;
     QMargins lastMargins_;
     bool settling_ = false;
+    // The window system has shown the window at the height last set.
+    mutable bool heightGranted_ = false;
 };
 
 } // namespace lumetick

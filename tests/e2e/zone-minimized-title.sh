@@ -19,49 +19,6 @@ mnuItemID=True
 mnuItemWWV=False
 INI
 
-# Asks the window manager to close a window, the way a task bar or pager
-# does: a _NET_CLOSE_WINDOW message to the root window. The window manager
-# then sends the program WM_DELETE_WINDOW, as its own close box would.
-net_close_window() {
-    python3 - "$1" <<'PY'
-import ctypes, sys
-x = ctypes.CDLL("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XDefaultRootWindow.restype = ctypes.c_ulong
-x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-x.XFlush.argtypes = [ctypes.c_void_p]
-x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-class XClientMessageEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-class XEvent(ctypes.Union):
-    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
-
-dpy = x.XOpenDisplay(None)
-if not dpy:
-    sys.exit("no display")
-ev = XEvent()
-ev.xclient.type = 33  # ClientMessage
-ev.xclient.send_event = 1
-ev.xclient.window = int(sys.argv[1])
-ev.xclient.message_type = x.XInternAtom(dpy, b"_NET_CLOSE_WINDOW", 0)
-ev.xclient.format = 32
-ev.xclient.data[0] = 0  # CurrentTime
-ev.xclient.data[1] = 2  # sent on behalf of a pager or task bar
-substructure = (1 << 19) | (1 << 20)  # SubstructureNotifyMask | SubstructureRedirectMask
-x.XSendEvent(dpy, x.XDefaultRootWindow(dpy), 0, substructure, ctypes.byref(ev))
-x.XFlush(dpy)
-x.XCloseDisplay(dpy)
-PY
-}
-
 ini_value() { sed -n "s/^$1=//p" "$INI"; }
 
 # The window's outer (frame) position in pixels, "x y", once the window

@@ -291,6 +291,68 @@ TEST(MainWindow, HideMenusThenOneClickRestoresTheFullView) {
     EXPECT_FALSE(menusShown(f));
 }
 
+// A window manager that refuses the compact height (a title bar too thick
+// for it, a minimum of its own; here a minimum height the window keeps):
+// F7 still hides the menus, and a click or Escape always brings the full
+// view back, again and again.
+TEST(MainWindow, TheViewsSwitchWhereTheWindowSystemRefusesTheCompactHeight) {
+    Harness h;
+    MainWindow& f = h.startWithZone();
+    QApplication::setActiveWindow(&f);
+    f.setMinimumHeight(70);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QTest::keyClick(&f, Qt::Key_F7);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(menusShown(f));
+        EXPECT_GE(f.height(), 70) << "the height was refused";
+        QTest::mouseClick(surfaceOf(f), Qt::LeftButton, {}, QPoint(2, surfaceOf(f)->height() - 2));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(menusShown(f)) << "the click brought the full view back";
+        QTest::keyClick(&f, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(menusShown(f)) << "Escape in the full view hides the menus";
+        QTest::keyClick(&f, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(menusShown(f)) << "Escape in the compact view brings them back";
+    }
+}
+
+// Whatever outer width a frame leaves, the client area holds the clocks up
+// to the right edge of "Local" and one row of clocks: the window grows.
+TEST(MainWindow, TheClientAreaNeverCutsTheClocks) {
+    Harness h;
+    MainWindow& f = h.startWithZone();
+    for (double twips : {3000.0, 600.0}) {
+        SCOPED_TRACE(twips);
+        f.outerGeometry().setWidth(twips);
+        f.outerGeometry().setHeight(twips);
+        QCoreApplication::processEvents();
+        for (const char* name : {"lblUTC", "lblUTCTime", "lblLocalTime", "lblLocal"})
+            EXPECT_TRUE(surfaceOf(f)->rect().contains(label(f, name)->geometry())) << name;
+    }
+}
+
+// A window manager that answers the flash's last restore with a place and
+// size of its own (Fluxbox across the whole screen, Openbox near the bottom
+// edge): the window goes back to where it was, as large as it was.
+TEST(MainWindow, TheFlashEndsWhereItBeganWhateverTheWindowManagerAnswers) {
+    for (QRect answer : {QRect(-1, 54, 1278, 40), QRect(223, 1017, 268, 40)}) {
+        SCOPED_TRACE(answer.y());
+        Harness h(QDateTime(QDate(2026, 12, 12), QTime(10, 16, 50)));
+        h.store("mnuItemWWV", "False"); // the announcement's second flashes silently
+        MainWindow& f = h.startWithZone();
+        QCoreApplication::processEvents();
+        const QRect before = f.geometry();
+        h.runUntil(QTime(10, 17, 1));
+        ASSERT_EQ(f.windowState() & ~Qt::WindowActive, Qt::WindowNoState) << "the flash ended normal";
+        f.setGeometry(answer);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(f.geometry(), before);
+    }
+}
+
 TEST(MainWindow, ClicksOnTheClockLabelsDoNotToggleTheViewAndThePictureTogglesTheReminder) {
     Harness h;
     MainWindow& f = h.startWithZone();
