@@ -10,6 +10,8 @@
 #include <QMainWindow>
 #include <QPixmap>
 
+#include <optional>
+
 namespace lumetick {
 
 class ClockModel;
@@ -92,6 +94,10 @@ private:
     // Nothing was stored when the program started.
     bool firstStart_ = false;
     bool settingsProblemShown_ = false;
+    // The position read from the settings, saved again as it was where the
+    // window system does not tell the window where it is.
+    std::optional<double> storedTop_;
+    std::optional<double> storedLeft_;
 };
 
 } // namespace lumetick
