@@ -6,6 +6,7 @@
 #include "core/TerminationSignals.h"
 #include "ui/DesktopPlatform.h"
 #include "ui/MainWindow.h"
+#include "ui/MapWatch.h"
 #include "ui/WindowSystem.h"
 
 #include <QApplication>
@@ -174,6 +175,8 @@ int main(int argc, char** argv) {
                      featuresMissingOnWayland().join(QStringLiteral("; ")).toLocal8Bit().constData());
     ClockModel model(desktop.clock(), desktop.timers(), desktop.sound());
     MainWindow window(desktop.platform(), model);
+    // Started together with the window manager, the window is still seen.
+    new MapWatch(window);
     // The system closing the program (shutdown, end of the session, a
     // terminal closing) runs the same close sequence as the close box, so
     // the settings are kept.
