@@ -46,7 +46,10 @@ start_app() {
     fi
     "$@" >"$E2E_TMP/app.log" 2>&1 &
     APP_PID=$!
-    if ! poll 20 main_window; then
+    # A start takes a tenth of a second of CPU, but on a machine whose two
+    # cores are shared by a dozen runnable processes it waits seconds for
+    # its turn (measured: 1 to 9 s at a load average of 11).
+    if ! poll 60 main_window; then
         cat "$E2E_TMP/app.log" >&2
         for w in $(xdotool search --name '.*' 2>/dev/null); do
             echo "window $w [$(xdotool getwindowname "$w")] $(xprop -id "$w" WM_CLASS _NET_WM_WINDOW_TYPE _NET_WM_STATE | tr '\n' ' ') $(xwininfo -id "$w" | grep 'Map State')" >&2
