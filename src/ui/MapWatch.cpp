@@ -16,10 +16,14 @@
 namespace lumetick {
 
 namespace {
-// After a show, or a window manager's announcement: a window manager that
-// is still starting, or slow on a busy machine, may take its time to
-// answer a map request; asking it again meanwhile does no harm.
-constexpr int kCheckAfterMs[] = {500, 1500, 4000, 10000};
+// After a show, or a window manager's announcement. A window manager that
+// is still starting, or slow on a busy machine, may hold a map request for
+// seconds before it answers; a second request for a window it has taken in
+// meanwhile reads as a request to activate it, which it may answer by
+// marking the window as asking for attention. So a window is mapped again
+// only when it was seen neither mapped nor managed twice, this far apart.
+constexpr int kCheckAfterMs[] = {1500, 4500, 10000, 20000};
+constexpr qint64 kLostAfterMs = 3000;
 
 xcb_connection_t* xcb(void* c) { return static_cast<xcb_connection_t*>(c); }
 
@@ -114,10 +118,19 @@ void MapWatch::check() {
     const bool managed = s != nullptr && s->type != XCB_ATOM_NONE;
     std::free(a);
     std::free(s);
-    if (unmapped && !managed) {
-        xcb_map_window(c, id);
-        xcb_flush(c);
+    if (!unmapped || managed) {
+        unseen_.invalidate();
+        return;
     }
+    if (!unseen_.isValid()) {
+        unseen_.start();
+        return;
+    }
+    if (unseen_.elapsed() < kLostAfterMs)
+        return;
+    unseen_.invalidate();
+    xcb_map_window(c, id);
+    xcb_flush(c);
 }
 
 } // namespace lumetick

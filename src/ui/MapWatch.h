@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <cstdint>
@@ -41,6 +42,8 @@ private:
     std::uint32_t wmState_ = 0;
     std::uint32_t supportingWmCheck_ = 0;
     std::uint32_t supported_ = 0;
+    // Since when the window has been seen neither mapped nor managed.
+    QElapsedTimer unseen_;
 };
 
 } // namespace lumetick
