@@ -121,7 +121,21 @@ close_by_wm() {
 
 # On a busy machine the window manager can take longer to start than
 # with-x11 waits; without it no window gets the keyboard focus.
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; }
+# Its check window comes early in its start, its list of clients at the end.
+wm_ready() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window &&
+        xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q '('
+}
+
+# A menu of the program is open: a visible drop-down menu window of its own.
+# Keys for the menu's items wait a while for it, as a busy machine opens it
+# late (a menu shown again is not always seen by this test).
+menu_open() {
+    for w in $(xdotool search --onlyvisible --classname '^lumetick$' 2>/dev/null); do
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q -e DROPDOWN_MENU -e POPUP_MENU && return 0
+    done
+    return 1
+}
 
 # The visible windows whose title is exactly NAME, and the first of them.
 named_windows() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null; }

@@ -20,22 +20,15 @@ pos=$(frame_pos "$WID")
 # Options > Always on Top, by its access keys. "Show &Tray Icon" shares the
 # T, so the first press of it selects the first of the two and Return
 # takes it.
-# A menu of the program is open: a visible drop-down menu window of its own.
-menu_open() {
-    for w in $(xdotool search --onlyvisible --classname '^lumetick$' 2>/dev/null); do
-        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q -e DROPDOWN_MENU -e POPUP_MENU && return 0
-    done
-    return 1
-}
 n=0
 until above "$WID"; do
     [ $n -ge 5 ] && fail "the menu did not put the window above others: $(xprop -id "$WID" _NET_WM_STATE)"
     xdotool windowactivate --sync "$WID" 2>/dev/null
     xdotool key --window "$WID" alt+o
-    if poll 10 menu_open; then
-        xdotool key --window "$WID" t Return
-        poll 10 above "$WID"
-    fi
+    # The menu is seen open, or the wait ends and the keys are tried all the same.
+    poll 5 menu_open
+    xdotool key --window "$WID" t Return
+    poll 10 above "$WID"
     n=$((n + 1))
 done
 poll 30 mapped "$WID" || fail "the window was not shown again"
