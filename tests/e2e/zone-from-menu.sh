@@ -10,7 +10,7 @@ BIN=$1
 new_config
 printf '[Options]\nTimeZone=13\nmnuItemWWV=False\n' >"$INI"
 start_app "$BIN"
-poll 60 wm_ready || fail "no window manager"
+poll 10 wm_ready || fail "no window manager"
 
 zone_dialog() { named_window 'Select Time Zone'; }
 no_zone_dialog() { ! zone_dialog >/dev/null; }
@@ -23,10 +23,9 @@ open_from_menu() {
         [ $n -ge 5 ] && fail "Settings > Time Zone did not show the zone dialog"
         xdotool windowactivate --sync "$WID" 2>/dev/null
         xdotool key --window "$WID" alt+s
-        # The menu is seen open, or the wait ends and the key is tried all the same.
-        poll 5 menu_open
+        sleep 0.3
         xdotool key --window "$WID" z
-        poll 20 zone_dialog
+        poll 2 zone_dialog
         n=$((n + 1))
     done
 }
@@ -36,17 +35,19 @@ open_from_menu
 first=$(zone_dialog)
 xdotool windowactivate --sync "$first" 2>/dev/null
 xdotool key --window "$first" Escape
-poll 30 no_zone_dialog || fail "Escape did not hide the zone dialog"
+poll 5 no_zone_dialog || fail "Escape did not hide the zone dialog"
 
 open_from_menu
 [ "$(zone_dialog)" = "$first" ] || fail "the second showing is window $(zone_dialog), not the kept $first"
 # Down in the list chooses the entry after the one shown; the prompt shows
 # none, so it is the first entry, zone 0.
 xdotool windowactivate --sync "$first" 2>/dev/null
-xdotool key --window "$first" Down Return
-poll 30 no_zone_dialog || fail "Return (O&K) did not hide the zone dialog"
+xdotool key --window "$first" Down
+sleep 0.3
+xdotool key --window "$first" Return
+poll 5 no_zone_dialog || fail "Return (O&K) did not hide the zone dialog"
 
 close_by_wm "$WID"
-poll 30 app_ended || fail "the program did not end when closed"
+poll 10 app_ended || fail "the program did not end when closed"
 [ "$(ini_value TimeZone)" = "0" ] || fail "TimeZone is '$(ini_value TimeZone)', not the chosen 0"
 echo "PASS"
