@@ -8,7 +8,9 @@
 #include "core/TerminationSignals.h"
 #include "ui/DesktopPlatform.h"
 #include "ui/MainWindow.h"
+#include "ui/MapWatch.h"
 #include "ui/SessionBus.h"
+#include "ui/WindowSystem.h"
 
 #include <QApplication>
 
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -80,20 +83,47 @@ void giveLargeBuffersBack() {
 #endif
 }
 
-// The open main window, for a process ended from under it.
-// The close watchdog's thread reads it too.
+// The open main window, for a process ended from under it, and the lock
+// that lets one thread at a time save through it. The close watchdog's
+// thread reads it too.
 std::atomic<MainWindow*> g_openWindow{nullptr};
+std::mutex g_forcedSave;
 
 // Qt ends the process with exit(1) when the connection to the display
 // breaks (the X server has gone, a remote session dropped). The settings
 // are saved first, as the close sequence would; nothing here touches the
 // display.
+//
+// On Wayland the broken connection is found by Qt's thread that reads the
+// compositor's messages and by the main thread alike, and whichever gets
+// there first ends the process: the one that comes second waits here until
+// the first has saved, so that neither ends the process in the middle of
+// the other's save.
 void saveOnExitFromUnder() {
+    const std::lock_guard<std::mutex> lock(g_forcedSave);
     if (MainWindow* window = g_openWindow.load())
         window->saveBeforeForcedExit();
     // The sound player is not destroyed on this way out: its helper, and
     // whatever the helper started, go now.
     lumetick::ProcessSoundPlayer::endEveryHelper();
+}
+
+QtMessageHandler g_qtMessages = nullptr;
+
+// Installed for the run. On a broken connection to the Wayland compositor
+// (it has gone, or ended the connection for a protocol error) Qt says so
+// in one of these messages and ends the process at once with _exit, past
+// every exit handler: the settings are saved as the message passes.
+void runningMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.startsWith(QLatin1String("The Wayland connection broke"))
+        || text.startsWith(QLatin1String("The Wayland connection experienced a fatal error")))
+        saveOnExitFromUnder();
+    if (g_qtMessages != nullptr) {
+        g_qtMessages(type, context, text);
+    } else {
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
 }
 
 // Brings the window forward for a later start: out of the task bar, shown,
@@ -153,9 +183,14 @@ int main(int argc, char** argv) {
     // and the program ends all the same. Made before the application
     // object, so that it watches until that has gone too.
     CloseWatchdog watchdog([] { saveOnExitFromUnder(); });
+    const bool x11Chosen = DesktopPlatform::preferX11(argc, argv);
     qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(nullptr);
+    // The choice was for this program alone, not for what it starts.
+    if (x11Chosen)
+        qunsetenv("QT_QPA_PLATFORM");
+    g_qtMessages = qInstallMessageHandler(runningMessages);
     // The launcher's name (and the AppStream id), so that a dock or task bar
     // matches the window to the installed launcher and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.lumetick.Lumetick"));
@@ -168,8 +203,15 @@ int main(int argc, char** argv) {
         return 0;
 
     DesktopPlatform desktop;
+    if (desktop.platform().windows.nativeWayland())
+        std::fprintf(stderr,
+                     "lumetick: this Wayland session cannot offer: %s; where an X server is reachable too "
+                     "(XWayland), start without -platform wayland to have them\n",
+                     featuresMissingOnWayland().join(QStringLiteral("; ")).toLocal8Bit().constData());
     ClockModel model(desktop.clock(), desktop.timers(), desktop.sound());
     MainWindow window(desktop.platform(), model);
+    // Started together with the window manager, the window is still seen.
+    new MapWatch(window);
     // The system closing the program (shutdown, end of the session, a
     // terminal closing) runs the same close sequence as the close box, so
     // the settings are kept.
@@ -187,6 +229,9 @@ int main(int argc, char** argv) {
     std::atexit(saveOnExitFromUnder);
     // Past this point the window is gone; the handler must not reach it.
     const std::unique_ptr<std::atomic<MainWindow*>, void (*)(std::atomic<MainWindow*>*)> forget(
-        &g_openWindow, [](std::atomic<MainWindow*>* w) { *w = nullptr; });
+        &g_openWindow, [](std::atomic<MainWindow*>* w) {
+            const std::lock_guard<std::mutex> lock(g_forcedSave);
+            *w = nullptr;
+        });
     return app.exec();
 }

@@ -66,22 +66,29 @@ bool writeAlarmFiles(SettingsStore& st, const SettingsRecord& r) {
 }
 
 bool writeMainSettings(SettingsStore& st, const SettingsRecord& r) {
-    return st.writeSettings(kApp, kSection,
-                            {{QStringLiteral("PositionTop"), positionText(r.positionTop.value_or(0))},
-                             {QStringLiteral("PositionLeft"), positionText(r.positionLeft.value_or(0))},
-                             {QStringLiteral("BackColor"), colorText(r.backColor)},
-                             {QStringLiteral("LocalTimeColor"), colorText(r.localTimeColor)},
-                             {QStringLiteral("LocalLabelColor"), colorText(r.localLabelColor)},
-                             {QStringLiteral("UTCTimeColor"), colorText(r.utcTimeColor)},
-                             {QStringLiteral("UTCLabelColor"), colorText(r.utcLabelColor)},
-                             {QStringLiteral("TimeZone"), r.timeZone},
-                             {QStringLiteral("mnuItemSilent"), tickText(r.silentAlarm)},
-                             {QStringLiteral("mnuItemID"), tickText(r.reminderSound)},
-                             {QStringLiteral("mnuItemWWV"), tickText(r.announcementSound)},
-                             {QStringLiteral("mnuItemNotify"), tickText(r.notify)},
-                             {QStringLiteral("FollowSystemZone"), tickText(r.followSystemZone)},
-                             {QStringLiteral("mnuItemOnTop"), tickText(r.alwaysOnTop)},
-                             {QStringLiteral("mnuItemTray"), tickText(r.trayIcon)}});
+    // A position the program does not know (a window system that does not
+    // tell it) is left as it is stored, or not stored at all.
+    QList<std::pair<QString, QString>> position;
+    if (r.positionTop)
+        position.append({QStringLiteral("PositionTop"), positionText(*r.positionTop)});
+    if (r.positionLeft)
+        position.append({QStringLiteral("PositionLeft"), positionText(*r.positionLeft)});
+    return st.writeSettings(
+        kApp, kSection,
+        position
+            + QList<std::pair<QString, QString>>{{QStringLiteral("BackColor"), colorText(r.backColor)},
+                                                 {QStringLiteral("LocalTimeColor"), colorText(r.localTimeColor)},
+                                                 {QStringLiteral("LocalLabelColor"), colorText(r.localLabelColor)},
+                                                 {QStringLiteral("UTCTimeColor"), colorText(r.utcTimeColor)},
+                                                 {QStringLiteral("UTCLabelColor"), colorText(r.utcLabelColor)},
+                                                 {QStringLiteral("TimeZone"), r.timeZone},
+                                                 {QStringLiteral("mnuItemSilent"), tickText(r.silentAlarm)},
+                                                 {QStringLiteral("mnuItemID"), tickText(r.reminderSound)},
+                                                 {QStringLiteral("mnuItemWWV"), tickText(r.announcementSound)},
+                                                 {QStringLiteral("mnuItemNotify"), tickText(r.notify)},
+                                                 {QStringLiteral("FollowSystemZone"), tickText(r.followSystemZone)},
+                                                 {QStringLiteral("mnuItemOnTop"), tickText(r.alwaysOnTop)},
+                                                 {QStringLiteral("mnuItemTray"), tickText(r.trayIcon)}});
 }
 
 } // namespace lumetick

@@ -46,7 +46,8 @@ struct SettingsRecord {
 void readSettings(SettingsStore& store, SettingsRecord& r);
 // Whether the store holds any settings of the program (false on a first start).
 bool settingsStored(SettingsStore& store);
-// One save point's writes: the two alarm files; the position, the five
+// One save point's writes: the two alarm files; the position (when the record
+// holds one), the five
 // colours, the zone, the options and whether the zone follows the system's.
 // False when they could not be saved.
 bool writeAlarmFiles(SettingsStore& store, const SettingsRecord& r);

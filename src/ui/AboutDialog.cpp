@@ -17,6 +17,9 @@ const char kAboutText[] =
     "Lumetick is a small clock and alarm program for amateur-radio stations. If you like it, please "
     "say so. Comments and fault reports are welcome through the project's issue tracker.";
 const char kTermsText[] = "Lumetick is free to use, copy and share. It comes with no warranty of any kind.";
+// Room for the note on what the session cannot offer: six lines of the
+// dialog's font.
+constexpr int kSessionNoteHeight = 1500;
 
 QLabel* label(const QString& text, const char* name, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -34,7 +37,7 @@ QLabel* picture(Picture drawing, const char* name, QWidget* parent) {
 }
 } // namespace
 
-AboutDialog::AboutDialog(QWidget* parent) : FixedDialog(parent) {
+AboutDialog::AboutDialog(QWidget* parent, const QStringList& missingFeatures) : FixedDialog(parent) {
     setObjectName(QStringLiteral("FormAbout"));
     setWindowTitle(QStringLiteral("About Lumetick"));
     // "&OK" only hides the box, which stays loaded until it is closed; see
@@ -76,14 +79,27 @@ AboutDialog::AboutDialog(QWidget* parent) : FixedDialog(parent) {
     placeTwips(Label3, 240, 2280, 4695, 615, d);
     Label3->setWordWrap(true);
 
+    // What this session cannot give, in a paragraph of its own above the
+    // button, which moves down to make room.
+    int extra = 0;
+    if (!missingFeatures.isEmpty()) {
+        extra = kSessionNoteHeight;
+        lblSession = label(QStringLiteral("This Wayland session cannot offer: %1. Where an X server is reachable "
+                                          "too, Lumetick uses it unless told otherwise.")
+                               .arg(missingFeatures.join(QStringLiteral(", "))),
+                           "lblSession", clientArea);
+        placeTwips(lblSession, 240, 2940, 4695, kSessionNoteHeight - 60, d);
+        lblSession->setWordWrap(true);
+    }
+
     cmdOK = plainButton(QStringLiteral("&OK"), "cmdOK", clientArea);
-    placeTwips(cmdOK, 2160, 3000, 855, 375, d);
+    placeTwips(cmdOK, 2160, 3000 + extra, 855, 375, d);
     connect(cmdOK, &QPushButton::clicked, this, &AboutDialog::okClicked);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(clientArea);
-    fixClientSizeTwips(clientArea, 5175, 3480);
+    fixClientSizeTwips(clientArea, 5175, 3480 + extra);
     placeOnScreenTwips(5100, 3795);
 }
 

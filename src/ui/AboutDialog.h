@@ -10,11 +10,12 @@ class QPushButton;
 namespace lumetick {
 
 // The About box: the program's name and version, a paragraph about it and
-// a short note on its terms.
+// a short note on its terms; and, in a session that cannot give the program
+// all it does elsewhere (native Wayland), what is missing there.
 class AboutDialog : public FixedDialog {
     Q_OBJECT
 public:
-    explicit AboutDialog(QWidget* parent);
+    explicit AboutDialog(QWidget* parent, const QStringList& missingFeatures = {});
 
     void okClicked();
 
@@ -30,6 +31,7 @@ private:
     QLabel* Label2 = nullptr;
     QFrame* Line1 = nullptr;
     QLabel* Label3 = nullptr;
+    QLabel* lblSession = nullptr;
     QPushButton* cmdOK = nullptr;
 };
 

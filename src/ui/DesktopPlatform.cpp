@@ -10,6 +10,21 @@ void DesktopPlatform::prepareDisplayConnection() {
         qputenv("QT_XCB_NO_MITSHM", "1");
 }
 
+bool DesktopPlatform::preferX11(int argc, char** argv) {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("DISPLAY"))
+        return false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "-platform" || a == "--platform")
+            return false;
+    }
+    const bool waylandToo = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
+    if (!waylandToo)
+        return false; // Qt takes the X server by itself
+    qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+    return true;
+}
+
 DesktopPlatform::DesktopPlatform(SoundPlayer* soundInstead)
     : processSound_(ProcessSoundPlayer::defaultHelperPath(executableFolder())),
       platform_{

@@ -32,6 +32,17 @@ public:
     // in the environment is left as it is.
     static void prepareDisplayConnection();
 
+    // Where an X server is reachable (DISPLAY is set, as XWayland sets it
+    // in a Wayland session), the program runs through it unless the command
+    // line (-platform) or QT_QPA_PLATFORM chooses otherwise: the minimized
+    // window's title, the silent alarm's flash, the saved position and
+    // always on top need what X11 lets a window do, and Qt would otherwise
+    // prefer Wayland wherever a compositor runs. Sets QT_QPA_PLATFORM for
+    // the application object to read, and says whether it did, so that the
+    // caller takes it back once read. Qt falls back to Wayland should the X
+    // server not answer.
+    static bool preferX11(int argc, char** argv);
+
     Platform& platform() { return platform_; }
     const Clock& clock() const { return clock_; }
     TimerFactory& timers() { return timers_; }

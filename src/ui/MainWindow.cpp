@@ -289,8 +289,15 @@ SettingsRecord MainWindow::currentSettings() const {
     SettingsRecord r;
     r.reminderSoundFile = model_.reminderSoundFile();
     r.announcementSoundFile = model_.announcementSoundFile();
-    r.positionTop = geometry_.top();
-    r.positionLeft = geometry_.left();
+    // A Wayland compositor tells a window nothing of its place: what the
+    // window reads there is no position to keep.
+    if (platform_.windows.nativeWayland()) {
+        r.positionTop = storedTop_;
+        r.positionLeft = storedLeft_;
+    } else {
+        r.positionTop = geometry_.top();
+        r.positionLeft = geometry_.left();
+    }
     const Appearance& look = model_.appearance();
     r.backColor = look.color(Appearance::Part::Background);
     r.localTimeColor = look.color(Appearance::Part::LocalTime);
@@ -312,6 +319,8 @@ void MainWindow::loadSettings() {
     SettingsRecord r = currentSettings();
     firstStart_ = !settingsStored(platform_.settings);
     readSettings(platform_.settings, r);
+    storedTop_ = r.positionTop;
+    storedLeft_ = r.positionLeft;
     model_.setReminderSoundFile(r.reminderSoundFile);
     model_.setAnnouncementSoundFile(r.announcementSoundFile);
 

@@ -110,6 +110,10 @@ private:
     // The box that tells, at a close, what could not be saved; the program
     // ends when it is closed.
     QPointer<QMessageBox> unsavedBox_;
+    // The position read from the settings, saved again as it was where the
+    // window system does not tell the window where it is.
+    std::optional<double> storedTop_;
+    std::optional<double> storedLeft_;
 };
 
 } // namespace lumetick

@@ -45,7 +45,8 @@ void OtherWindows::openZoneDialog() {
 
 void OtherWindows::openAbout() {
     if (!aboutBox_) {
-        aboutBox_ = new AboutDialog(&owner_);
+        aboutBox_ =
+            new AboutDialog(&owner_, platform_.windows.nativeWayland() ? featuresMissingOnWayland() : QStringList());
         connect(aboutBox_, &FixedDialog::unloaded, this, [this] { aboutBox_ = nullptr; });
     }
     platform_.windows.showModal(aboutBox_);

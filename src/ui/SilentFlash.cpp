@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/SilentFlash.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QWidget>
 #include <QWindow>
@@ -10,6 +11,13 @@ namespace lumetick {
 SilentFlash::SilentFlash(QWidget& window) : QObject(&window), window_(window) {}
 
 void SilentFlash::run() {
+    // A Wayland client cannot bring itself back once minimized: the window
+    // would be gone for good. There it only asks for attention, beside the
+    // alarm's notification.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        QApplication::alert(&window_);
+        return;
+    }
     const Qt::WindowStates st = window_.windowState();
     if (st & Qt::WindowMaximized)
         return;

@@ -28,4 +28,15 @@ void QtWindowSystem::endProgram() { QCoreApplication::exit(0); }
 
 bool QtWindowSystem::hasSystemTray() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
+bool QtWindowSystem::nativeWayland() const {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+QStringList featuresMissingOnWayland() {
+    return {QStringLiteral("always on top"), QStringLiteral("raising the window at a second start"),
+            QStringLiteral("placing the window and keeping its position"),
+            QStringLiteral("the UTC time in the title while minimized"),
+            QStringLiteral("the silent alarm's flash (an attention request and the notification stand in)")};
+}
+
 } // namespace lumetick

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QStringList>
+
 class QWidget;
 
 namespace lumetick {
 
 // What the windows need from the window system that a test must replace:
-// running a window modally, ending the program, and whether the desktop has
-// a system tray for an icon.
+// running a window modally, ending the program, whether the desktop has a
+// system tray for an icon, and whether it is a native Wayland session.
 class WindowSystem {
 public:
     virtual ~WindowSystem() = default;
@@ -17,13 +19,23 @@ public:
     virtual void endProgram() = 0;
     // Whether a system tray is there to hold an icon now.
     virtual bool hasSystemTray() const = 0;
+    // Whether the program talks to a Wayland compositor itself (not through
+    // an X server). There a window cannot place itself or learn where it
+    // is, cannot bring itself back once minimized, and cannot keep itself
+    // above others or raise itself.
+    virtual bool nativeWayland() const = 0;
 };
+
+// What a native Wayland session cannot give this program, each as a short
+// phrase, for standard error and the About box.
+QStringList featuresMissingOnWayland();
 
 class QtWindowSystem final : public WindowSystem {
 public:
     void showModal(QWidget* w) override;
     void endProgram() override;
     bool hasSystemTray() const override;
+    bool nativeWayland() const override;
 };
 
 } // namespace lumetick

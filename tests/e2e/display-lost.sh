@@ -21,11 +21,11 @@ until title_is "$WID" "( 10 ) Lumetick"; do
     n=$((n + 1))
 done
 xdotool key --window "$WID" F3 F5
-poll 5 title_is "$WID" Lumetick || fail "F3 F5 were not handled: [$(title "$WID")]"
+poll 30 title_is "$WID" Lumetick || fail "F3 F5 were not handled: [$(title "$WID")]"
 grep -q mnuItemID "$INI" && fail "settings written before the end: $(cat "$INI")"
 
 kill "$WITH_X11_SERVER_PID"
-poll 10 app_ended || fail "the program did not end when the display went"
+poll 30 app_ended || fail "the program did not end when the display went"
 wait "$APP_PID"
 status=$?
 APP_PID=

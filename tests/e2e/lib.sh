@@ -46,7 +46,10 @@ start_app() {
     fi
     "$@" >"$E2E_TMP/app.log" 2>&1 &
     APP_PID=$!
-    if ! poll 20 main_window; then
+    # A start takes a tenth of a second of CPU, but on a machine whose two
+    # cores are shared by a dozen runnable processes it waits seconds for
+    # its turn (measured: 1 to 9 s at a load average of 11).
+    if ! poll 60 main_window; then
         cat "$E2E_TMP/app.log" >&2
         for w in $(xdotool search --name '.*' 2>/dev/null); do
             echo "window $w [$(xdotool getwindowname "$w")] $(xprop -id "$w" WM_CLASS _NET_WM_WINDOW_TYPE _NET_WM_STATE | tr '\n' ' ') $(xwininfo -id "$w" | grep 'Map State')" >&2
@@ -161,7 +164,21 @@ close_by_wm() {
 
 # On a busy machine the window manager can take longer to start than
 # with-x11 waits; without it no window gets the keyboard focus.
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# Its check window comes early in its start, its list of clients at the end.
+wm_ready() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
+        xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q '('
+}
+
+# A menu of the program is open: a visible drop-down menu window of its own.
+# Keys for the menu's items wait a while for it, as a busy machine opens it
+# late (a menu shown again is not always seen by this test).
+menu_open() {
+    for w in $(xdotool search --onlyvisible --classname '^lumetick$' 2>/dev/null); do
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q -e DROPDOWN_MENU -e POPUP_MENU && return 0
+    done
+    return 1
+}
 
 # The visible windows whose title is exactly NAME, and the first of them.
 named_windows() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null; }

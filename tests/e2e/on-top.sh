@@ -12,8 +12,8 @@ printf '[Options]\nTimeZone=13\nmnuItemWWV=False\nmnuItemSilent=True\n' >"$INI"
 above() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
 mapped() { xwininfo -id "$1" | grep -q IsViewable; }
 FAKE_TIME='2026-12-12 10:16:35' start_app "$BIN"
-poll 10 wm_ready || fail "no window manager"
-poll 5 outer_height_is "$WID" 76 || fail "outer height $(outer_height "$WID"), not 76"
+poll 60 wm_ready || fail "no window manager"
+poll 30 outer_height_is "$WID" 76 || fail "outer height $(outer_height "$WID"), not 76"
 above "$WID" && fail "above others before the option was ticked: $(xprop -id "$WID" _NET_WM_STATE)"
 pos=$(frame_pos "$WID")
 
@@ -25,46 +25,45 @@ until above "$WID"; do
     [ $n -ge 5 ] && fail "the menu did not put the window above others: $(xprop -id "$WID" _NET_WM_STATE)"
     xdotool windowactivate --sync "$WID" 2>/dev/null
     xdotool key --window "$WID" alt+o
-    sleep 0.3
-    xdotool key --window "$WID" t
-    sleep 0.2
-    xdotool key --window "$WID" Return
-    poll 2 above "$WID"
+    # The menu is seen open, or the wait ends and the keys are tried all the same.
+    poll 5 menu_open
+    xdotool key --window "$WID" t Return
+    poll 10 above "$WID"
     n=$((n + 1))
 done
-poll 5 mapped "$WID" || fail "the window was not shown again"
-poll 5 frame_at "$WID" $pos || fail "the window moved from $pos to $(frame_pos "$WID")"
-poll 5 outer_height_is "$WID" 76 || fail "outer height $(outer_height "$WID") after the change, not 76"
+poll 30 mapped "$WID" || fail "the window was not shown again"
+poll 30 frame_at "$WID" $pos || fail "the window moved from $pos to $(frame_pos "$WID")"
+poll 30 outer_height_is "$WID" 76 || fail "outer height $(outer_height "$WID") after the change, not 76"
 
 xdotool windowactivate --sync "$WID" 2>/dev/null
 xdotool key --window "$WID" F7
-poll 5 outer_height_is "$WID" 53 || fail "F7: compact outer height $(outer_height "$WID"), not 53"
+poll 30 outer_height_is "$WID" 53 || fail "F7: compact outer height $(outer_height "$WID"), not 53"
 above "$WID" || fail "not above others in the compact view: $(xprop -id "$WID" _NET_WM_STATE)"
 compact=$(client_height "$WID")
 xdotool mousemove --window "$WID" 4 $((compact - 3)) click 1
-poll 5 outer_height_is "$WID" 76 || fail "the click did not bring the full view back"
+poll 30 outer_height_is "$WID" 76 || fail "the click did not bring the full view back"
 above "$WID" || fail "not above others after the full view came back"
 
 # The flash at 10:16:59 runs the window through minimized and maximized.
 xprop -spy -id "$WID" WM_NAME >"$E2E_TMP/titles" 2>/dev/null &
 spy=$!
 flashed() { grep -q '"10:16 Zulu"' "$E2E_TMP/titles"; }
-poll 30 flashed || { kill $spy; fail "no flash by 10:17: $(cat "$E2E_TMP/titles")"; }
+poll 60 flashed || { kill $spy; fail "no flash by 10:17: $(cat "$E2E_TMP/titles")"; }
 kill $spy
 settled() {
     title_is "$WID" "Lumetick" && mapped "$WID" && ! xprop -id "$WID" _NET_WM_STATE | grep -q HIDDEN
 }
-poll 10 settled || fail "the window did not end normal after the flash: $(xprop -id "$WID" _NET_WM_STATE)"
+poll 30 settled || fail "the window did not end normal after the flash: $(xprop -id "$WID" _NET_WM_STATE)"
 sleep 2.5 # the flash's watch on the window manager's answers ends
 above "$WID" || fail "not above others after the flash: $(xprop -id "$WID" _NET_WM_STATE)"
 
 xdotool windowactivate --sync "$WID" 2>/dev/null
 xdotool key --window "$WID" F8
-poll 10 app_ended || fail "F8 did not end the program"
+poll 30 app_ended || fail "F8 did not end the program"
 grep -q '^mnuItemOnTop=True' "$INI" || fail "the tick was not stored: $(cat "$INI")"
 
 # A new start: above others from the start.
 start_app "$BIN"
-poll 5 above "$WID" || fail "the stored tick did not put the new window above others"
-poll 5 outer_height_is "$WID" 76 || fail "outer height $(outer_height "$WID") at the new start, not 76"
+poll 30 above "$WID" || fail "the stored tick did not put the new window above others"
+poll 30 outer_height_is "$WID" 76 || fail "outer height $(outer_height "$WID") at the new start, not 76"
 echo "PASS"

@@ -213,11 +213,14 @@ public:
     }
     void endProgram() override { ++endCount; }
     bool hasSystemTray() const override { return systemTray; }
+    bool nativeWayland() const override { return wayland; }
     std::deque<Script> scripts;
     std::vector<QString> modalShown;
     int endCount = 0;
     // Whether the desktop has a system tray; none by default, as offscreen.
     bool systemTray = false;
+    // Whether the session is a native Wayland one; not by default.
+    bool wayland = false;
 
 private:
     QtWindowSystem real_;

@@ -468,6 +468,43 @@ TEST(AlarmOptions, ShutDownUnloadsTheOtherWindowsInOrder) {
 
 // ---- About box ----
 
+// In a native Wayland session the box says what the session cannot offer,
+// in a paragraph of its own above the OK button; elsewhere it says nothing
+// of it.
+TEST(AboutBox, NamesWhatAWaylandSessionCannotOffer) {
+    for (bool wayland : {false, true}) {
+        SCOPED_TRACE(wayland ? "Wayland" : "X11");
+        Harness h;
+        h.windows.wayland = wayland;
+        MainWindow& f = h.startWithZone();
+        bool shown = false;
+        h.windows.scripts.push_back([&](QWidget* w) {
+            auto* d = qobject_cast<AboutDialog*>(w);
+            ASSERT_NE(d, nullptr);
+            shown = true;
+            auto* note = d->findChild<QLabel*>(QStringLiteral("lblSession"));
+            if (!wayland) {
+                EXPECT_EQ(note, nullptr);
+                return;
+            }
+            ASSERT_NE(note, nullptr);
+            for (const char* feature : {"always on top", "second start", "position", "minimized", "flash"})
+                EXPECT_TRUE(note->text().contains(QLatin1String(feature))) << feature;
+            EXPECT_TRUE(note->isVisibleTo(d));
+            EXPECT_TRUE(note->wordWrap());
+            EXPECT_LE(note->heightForWidth(note->width()), note->height());
+            // Below the terms, above the button, and all inside the box.
+            const QRect terms = named<QLabel>(*d, "Label3")->geometry();
+            const QRect ok = named<QPushButton>(*d, "cmdOK")->geometry();
+            EXPECT_GE(note->geometry().top(), terms.bottom());
+            EXPECT_LT(note->geometry().bottom(), ok.top());
+            EXPECT_TRUE(named<QWidget>(*d, "clientArea")->rect().contains(ok));
+        });
+        action(f, "mnuItemAbout")->trigger();
+        EXPECT_TRUE(shown);
+    }
+}
+
 TEST(AboutBox, ShowsNameVersionParagraphRuleAndOk) {
     Harness h;
     MainWindow& f = h.startWithZone();

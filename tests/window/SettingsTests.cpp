@@ -490,3 +490,38 @@ TEST(Settings, ACloseThatCannotSaveTellsTheOperatorButNeverHoldsTheSystemsClose)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(unsavedBox(h.iniPath()), nullptr);
 }
+
+// A Wayland compositor tells a window nothing of where it stands: a run
+// there saves the position as it was stored (or none at all), whatever the
+// window reads; elsewhere the window's own place is saved.
+TEST(Settings, AWaylandSessionKeepsTheStoredPosition) {
+    struct Case {
+        const char* name;
+        bool wayland;
+        const char* storedTop;
+        const char* storedLeft;
+        const char* savedTop;
+        const char* savedLeft;
+    } cases[] = {
+        {"Wayland, position stored", true, "1500", "2250", "1500", "2250"},
+        {"Wayland, none stored", true, nullptr, nullptr, "<missing>", "<missing>"},
+        {"X11, position stored", false, "1500", "2250", "4500", "3000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.windows.wayland = c.wayland;
+        h.store("TimeZone", "13");
+        if (c.storedTop) {
+            h.store("PositionTop", QString::fromLatin1(c.storedTop));
+            h.store("PositionLeft", QString::fromLatin1(c.storedLeft));
+        }
+        MainWindow& f = h.start();
+        // Where the window reads itself to be: 200, 300 pixels.
+        f.move(200, 300);
+        f.close();
+        EXPECT_EQ(h.stored("PositionTop"), QString::fromLatin1(c.savedTop));
+        EXPECT_EQ(h.stored("PositionLeft"), QString::fromLatin1(c.savedLeft));
+        EXPECT_EQ(h.stored("TimeZone"), QStringLiteral("13"));
+    }
+}
