@@ -9,19 +9,7 @@ BIN=$1
 new_config
 printf '[Options]\nTimeZone=7\n' >"$INI"
 start_app "$BIN"
-# F5 starts the reminder (the title counts down) once the window has the
-# keyboard; then F3 unticks "Sound ID Reminder" and F5 stops the reminder
-# again: the title back to "Lumetick" shows that F3 was handled before.
-n=0
-until title_is "$WID" "( 10 ) Lumetick"; do
-    [ $n -lt 10 ] || fail "F5 did not start the reminder: [$(title "$WID")]"
-    xdotool windowactivate --sync "$WID" 2>/dev/null
-    xdotool key --window "$WID" F5
-    poll 2 title_is "$WID" "( 10 ) Lumetick"
-    n=$((n + 1))
-done
-xdotool key --window "$WID" F3 F5
-poll 30 title_is "$WID" Lumetick || fail "F3 F5 were not handled: [$(title "$WID")]"
+untick_id_sound
 grep -q mnuItemID "$INI" && fail "settings written before the end: $(cat "$INI")"
 
 kill "$WITH_X11_SERVER_PID"

@@ -164,10 +164,11 @@ close_by_wm() {
 
 # On a busy machine the window manager can take longer to start than
 # with-x11 waits; without it no window gets the keyboard focus.
-# Its check window comes early in its start, its list of clients at the end.
+# Its check window comes early in its start, its list of clients at the end
+# (Xfwm4 publishes the list only once it has a client).
 wm_ready() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
-        xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q '('
+        { [ "${LUMETICK_WM:-openbox}" = xfwm4 ] || xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q '('; }
 }
 
 # A menu of the program is open: a visible drop-down menu window of its own.
@@ -220,4 +221,24 @@ wav_header() {
 write_wav() {
     bytes=$(($2 * $3))
     { wav_header "$2" "$bytes"; head -c "$bytes" /dev/zero | tr '\000' '\200'; } >"$1"
+}
+
+# untick_id_sound [WHAT]: a change of the settings made by keys, for a test
+# that then looks for it in the settings file. F5 starts the reminder (the
+# title counts down) once the window has the keyboard; then F3 unticks
+# "Sound ID Reminder" and F5 stops the reminder again: the title back to
+# "Lumetick" shows that F3 was handled before. WHAT names the case in a
+# failure.
+untick_id_sound() {
+    what=${1:+$1: }
+    n=0
+    until title_is "$WID" "( 10 ) Lumetick"; do
+        [ $n -lt 10 ] || fail "${what}F5 did not start the reminder: [$(title "$WID")]"
+        xdotool windowactivate --sync "$WID" 2>/dev/null
+        xdotool key --window "$WID" F5
+        poll 2 title_is "$WID" "( 10 ) Lumetick"
+        n=$((n + 1))
+    done
+    xdotool key --window "$WID" F3 F5
+    poll 30 title_is "$WID" Lumetick || fail "${what}F3 F5 were not handled: [$(title "$WID")]"
 }

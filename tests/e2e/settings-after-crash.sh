@@ -25,21 +25,9 @@ while [ $round -le 10 ]; do
 done
 echo "left beside the settings: $(ls -a "$(dirname "$INI")" | tr '\n' ' ')"
 
-# The next normal run: F5 starts the reminder (the title counts down) once
-# the window has the keyboard; then F3 unticks "Sound ID Reminder" and F5
-# stops the reminder again: the title back to "Lumetick" shows that F3 was
-# handled before the close.
+# The next normal run: F3 unticks "Sound ID Reminder".
 start_app "$BIN"
-n=0
-until title_is "$WID" "( 10 ) Lumetick"; do
-    [ $n -lt 10 ] || fail "F5 did not start the reminder: [$(title "$WID")]"
-    xdotool windowactivate --sync "$WID" 2>/dev/null
-    xdotool key --window "$WID" F5
-    poll 2 title_is "$WID" "( 10 ) Lumetick"
-    n=$((n + 1))
-done
-xdotool key --window "$WID" F3 F5
-poll 5 title_is "$WID" Lumetick || fail "F3 F5 were not handled: [$(title "$WID")]"
+untick_id_sound
 close_by_wm "$WID"
 poll 20 app_ended || fail "the close did not end the program"
 wait "$APP_PID"

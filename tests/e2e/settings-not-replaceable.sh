@@ -39,16 +39,7 @@ prepare() {
 # "Lumetick" shows that F3 was handled.
 start_and_untick() {
     start_app $AS_USER "$BIN"
-    n=0
-    until title_is "$WID" "( 10 ) Lumetick"; do
-        [ $n -lt 10 ] || fail "$1: F5 did not start the reminder: [$(title "$WID")]"
-        xdotool windowactivate --sync "$WID" 2>/dev/null
-        xdotool key --window "$WID" F5
-        poll 2 title_is "$WID" "( 10 ) Lumetick"
-        n=$((n + 1))
-    done
-    xdotool key --window "$WID" F3 F5
-    poll 5 title_is "$WID" Lumetick || fail "$1: F3 F5 were not handled: [$(title "$WID")]"
+    untick_id_sound "$1"
 }
 
 ended_with_zero() {
