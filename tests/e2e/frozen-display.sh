@@ -15,6 +15,9 @@ poll 10 frame_at "$WID" 200 100 || fail "the frame is at $(frame_pos "$WID"), no
 xdotool windowmove "$WID" 400 300
 moved() { [ "$(frame_pos "$WID")" != "200 100" ]; }
 poll 20 moved || fail "the window did not move"
+# The program has seen the move before the server stops: a key sent after it
+# is handled after it.
+start_reminder_by_key
 set -- $(frame_pos "$WID")
 left=$(($1 * 15)) top=$(($2 * 15))
 kill -STOP "$WITH_X11_SERVER_PID"

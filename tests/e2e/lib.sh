@@ -223,13 +223,11 @@ write_wav() {
     { wav_header "$2" "$bytes"; head -c "$bytes" /dev/zero | tr '\000' '\200'; } >"$1"
 }
 
-# untick_id_sound [WHAT]: a change of the settings made by keys, for a test
-# that then looks for it in the settings file. F5 starts the reminder (the
-# title counts down) once the window has the keyboard; then F3 unticks
-# "Sound ID Reminder" and F5 stops the reminder again: the title back to
-# "Lumetick" shows that F3 was handled before. WHAT names the case in a
-# failure.
-untick_id_sound() {
+# start_reminder_by_key [WHAT]: F5 until the title counts down, once the
+# window has the keyboard. Keys reach the program in order with the window
+# system's other events, so the program has also seen every change to its
+# window made before.
+start_reminder_by_key() {
     what=${1:+$1: }
     n=0
     until title_is "$WID" "( 10 ) Lumetick"; do
@@ -239,6 +237,16 @@ untick_id_sound() {
         poll 2 title_is "$WID" "( 10 ) Lumetick"
         n=$((n + 1))
     done
+}
+
+# untick_id_sound [WHAT]: a change of the settings made by keys, for a test
+# that then looks for it in the settings file. F5 starts the reminder (the
+# title counts down) once the window has the keyboard; then F3 unticks
+# "Sound ID Reminder" and F5 stops the reminder again: the title back to
+# "Lumetick" shows that F3 was handled before. WHAT names the case in a
+# failure.
+untick_id_sound() {
+    start_reminder_by_key "$1"
     xdotool key --window "$WID" F3 F5
     poll 30 title_is "$WID" Lumetick || fail "${what}F3 F5 were not handled: [$(title "$WID")]"
 }
