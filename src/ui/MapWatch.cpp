@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/MapWatch.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
@@ -47,45 +47,71 @@ MapWatch::MapWatch(QWidget& window) : QObject(&window), window_(window) {
         return;
     xcb_connection_t* c = x11->connection();
     connection_ = c;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    root_ = screen->root;
     const auto wmState = internAtom(c, "WM_STATE");
     const auto check = internAtom(c, "_NET_SUPPORTING_WM_CHECK");
     const auto supported = internAtom(c, "_NET_SUPPORTED");
-    const auto attributes = xcb_get_window_attributes(c, root_);
     wmState_ = atom(c, wmState);
     supportingWmCheck_ = atom(c, check);
     supported_ = atom(c, supported);
-    // A window manager announces itself in properties of the root window;
-    // their changes are asked for on top of what Qt asks for there.
-    if (xcb_get_window_attributes_reply_t* r = xcb_get_window_attributes_reply(c, attributes, nullptr)) {
-        const std::uint32_t mask = r->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(c, root_, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(c);
-        std::free(r);
-    }
-    QCoreApplication::instance()->installNativeEventFilter(this);
     window_.installEventFilter(this);
+
+    // The root window's property changes, asked for on the watch's own
+    // connection (each client has its own event mask on a window). Without
+    // that connection the checks after each show still run.
+    int screenNumber = 0;
+    xcb_connection_t* own = xcb_connect(qgetenv("DISPLAY").constData(), &screenNumber);
+    if (own == nullptr || xcb_connection_has_error(own)) {
+        if (own != nullptr)
+            xcb_disconnect(own);
+        return;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(own));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
+        xcb_screen_next(&screens);
+    if (screens.rem == 0) {
+        xcb_disconnect(own);
+        return;
+    }
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(own, screens.data->root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(own);
+    ownConnection_ = own;
+    announcements_ = new QSocketNotifier(qintptr(xcb_get_file_descriptor(own)), QSocketNotifier::Read, this);
+    connect(announcements_, &QSocketNotifier::activated, this, &MapWatch::readAnnouncements);
 }
 
-MapWatch::~MapWatch() {
-    if (connection_ != nullptr)
-        QCoreApplication::instance()->removeNativeEventFilter(this);
+MapWatch::~MapWatch() { closeOwnConnection(); }
+
+void MapWatch::closeOwnConnection() {
+    if (announcements_ != nullptr) {
+        announcements_->setEnabled(false);
+        delete announcements_;
+        announcements_ = nullptr;
+    }
+    if (ownConnection_ != nullptr)
+        xcb_disconnect(xcb(ownConnection_));
+    ownConnection_ = nullptr;
 }
 
-bool MapWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) {
-    (void)result;
-    if (eventType != "xcb_generic_event_t")
-        return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-        return false;
-    const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
-    if (property->window != root_)
-        return false;
-    if (property->atom == supportingWmCheck_ || property->atom == supported_)
+// Only the root window's changes come on this connection. A broken
+// connection (the server has gone) is closed, so that its socket does not
+// wake the loop again: the program's own connection deals with the loss.
+void MapWatch::readAnnouncements() {
+    xcb_connection_t* own = xcb(ownConnection_);
+    if (own == nullptr)
+        return;
+    bool announced = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(own)) {
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            announced = announced || property->atom == supportingWmCheck_ || property->atom == supported_;
+        }
+        std::free(event);
+    }
+    if (xcb_connection_has_error(own))
+        closeOwnConnection();
+    if (announced)
         scheduleChecks();
-    return false;
 }
 
 bool MapWatch::eventFilter(QObject* o, QEvent* e) {

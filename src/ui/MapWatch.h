@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
 #include <QObject>
 
 #include <cstdint>
 
+class QSocketNotifier;
 class QWidget;
 
 namespace lumetick {
@@ -21,24 +21,29 @@ namespace lumetick {
 // window is shown, the watch asks the server; a window that should be seen
 // but is neither mapped nor managed is mapped again, which reaches the
 // window manager now in charge. Does nothing on other window systems.
-class MapWatch : public QObject, public QAbstractNativeEventFilter {
+//
+// The announcements are read on a connection of the watch's own, watched
+// from the event loop: what the rest of the program receives from the
+// server passes through no filter of the watch's.
+class MapWatch : public QObject {
     Q_OBJECT
 public:
     explicit MapWatch(QWidget& window);
     ~MapWatch() override;
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    void readAnnouncements();
     void scheduleChecks();
     void check();
+    void closeOwnConnection();
 
     QWidget& window_;
-    void* connection_ = nullptr; // xcb_connection_t
-    std::uint32_t root_ = 0;
+    void* connection_ = nullptr;    // xcb_connection_t, the program's own
+    void* ownConnection_ = nullptr; // xcb_connection_t, the watch's
+    QSocketNotifier* announcements_ = nullptr;
     std::uint32_t wmState_ = 0;
     std::uint32_t supportingWmCheck_ = 0;
     std::uint32_t supported_ = 0;
