@@ -21,6 +21,7 @@
 #include "ui/WindowCloseRequest.h"
 #include "ui/WindowSystem.h"
 
+#include <QResizeEvent>
 #include <QApplication>
 #include <QAction>
 #include <QCloseEvent>
@@ -194,8 +195,27 @@ void MainWindow::moveEvent(QMoveEvent* e) {
 
 void MainWindow::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
+    watchNativeWindow();
     geometry_.frameMayHaveChanged();
     geometry_.settleAfterFirstShow();
+}
+
+// The native window hears the window system's reports of its size, each
+// time it differs from the last one; the widget hears its own requests too.
+void MainWindow::watchNativeWindow() {
+    QWindow* native = windowHandle();
+    if (native == nullptr || native == watchedNativeWindow_)
+        return;
+    if (watchedNativeWindow_ != nullptr)
+        watchedNativeWindow_->removeEventFilter(this);
+    native->installEventFilter(this);
+    watchedNativeWindow_ = native;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == watchedNativeWindow_ && e->type() == QEvent::Resize && e->spontaneous())
+        geometry_.windowSystemResized(static_cast<QResizeEvent*>(e)->size());
+    return QMainWindow::eventFilter(watched, e);
 }
 
 bool MainWindow::event(QEvent* e) {

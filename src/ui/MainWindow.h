@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
+#include <QWindow>
 
 #include <optional>
 
@@ -72,8 +73,10 @@ protected:
     void showEvent(QShowEvent* e) override;
     bool event(QEvent* e) override;
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void watchNativeWindow();
     void connectMenus();
     void connectModel();
     void showOptions();
@@ -114,6 +117,8 @@ private:
     // window system does not tell the window where it is.
     std::optional<double> storedTop_;
     std::optional<double> storedLeft_;
+    // The native window whose size reports the window geometry hears.
+    QPointer<QWindow> watchedNativeWindow_;
 };
 
 } // namespace lumetick

@@ -41,21 +41,20 @@ void WindowGeometry::setHeight(double t) {
 }
 
 double WindowGeometry::heldHeight() const {
-    noteGrantedHeight();
     if (height_.hasSetValue() && !heightGranted_)
         return height_.setTwips();
     return height();
 }
 
-// The widget takes a new size the moment the program asks for it; the
-// native window's geometry is what the window system has confirmed. The
-// height counts as granted once that, with the frame, is the height set.
-void WindowGeometry::noteGrantedHeight() const {
-    const QWindow* w = window_.windowHandle();
-    if (heightGranted_ || !height_.hasSetValue() || !w || !window_.isVisible())
+// Only the window system's own report counts. The window's geometry takes
+// the size asked for the moment it is asked, until the window system
+// answers; read then, a height that a window manager goes on to refuse
+// (KWin's thick title bar on the compact view) would count as granted.
+void WindowGeometry::windowSystemResized(const QSize& clientSize) {
+    if (heightGranted_ || !height_.hasSetValue() || !window_.isVisible())
         return;
     const QMargins m = frameMargins();
-    if (w->geometry().height() + m.top() + m.bottom() == twipsToPixels(height_.setTwips(), dpi()))
+    if (clientSize.height() + m.top() + m.bottom() == twipsToPixels(height_.setTwips(), dpi()))
         heightGranted_ = true;
 }
 
@@ -87,7 +86,6 @@ void WindowGeometry::applyOuterSize(bool applyWidth, bool applyHeight) {
 }
 
 void WindowGeometry::frameMayHaveChanged() {
-    noteGrantedHeight();
     const QMargins m = frameMargins();
     if (m == lastMargins_)
         return;
@@ -110,6 +108,7 @@ void WindowGeometry::settleAfterFirstShow() {
     if (settling_)
         return;
     settling_ = true;
+    clientPlaceAtShow_ = window_.geometry().topLeft();
     for (int ms : {15, 60, 250, 600, 1200})
         QTimer::singleShot(ms, &window_, [this] { settle(); });
 }
@@ -128,8 +127,19 @@ void WindowGeometry::settle() {
     const QPoint at = window_.frameGeometry().topLeft();
     const int x = left_.hasSetValue() ? twipsToPixels(left_.setTwips(), d) : at.x();
     const int y = top_.hasSetValue() ? twipsToPixels(top_.setTwips(), d) : at.y();
-    if (QPoint(x, y) != at)
+    if (QPoint(x, y) != at) {
         window_.move(x, y);
+        return;
+    }
+    // With no position set, the client area goes back to where it stood
+    // before the show. A resize carries the window's position along, and
+    // a window manager that frames the window at its own corner before
+    // moving it to the place asked for (KWin) can have the program read
+    // that corner in between and ask for it with the next resize.
+    const QMargins m = frameMargins();
+    if (!left_.hasSetValue() && !top_.hasSetValue() && !m.isNull()
+        && window_.geometry().topLeft() != clientPlaceAtShow_)
+        window_.move(clientPlaceAtShow_ - QPoint(m.left(), m.top()));
 }
 
 } // namespace lumetick

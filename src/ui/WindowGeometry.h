@@ -4,6 +4,8 @@
 #include "core/Twips.h"
 
 #include <QMargins>
+#include <QPoint>
+#include <QSize>
 
 class QWidget;
 
@@ -40,22 +42,28 @@ public:
 
     // The window's first show: for a moment the size and position the
     // program set are put back whenever the window manager's answers undo them.
+    // With no position set, the place the client area had before the show
+    // is the one put back.
     void settleAfterFirstShow();
     // Any event through which the frame may have changed.
     void frameMayHaveChanged();
+    // The window system has given the client area this size.
+    void windowSystemResized(const QSize& clientSize);
 
 private:
     QMargins frameMargins() const;
     void applyOuterSize(bool applyWidth, bool applyHeight);
     void settle();
-    void noteGrantedHeight() const;
 
     QWidget& window_;
     TwipsLength left_, top_, width_, height_;
     QMargins lastMargins_;
     bool settling_ = false;
+    // Where the client area stood before the first show, for a window
+    // whose position the program did not set (a first start).
+    QPoint clientPlaceAtShow_;
     // The window system has shown the window at the height last set.
-    mutable bool heightGranted_ = false;
+    bool heightGranted_ = false;
 };
 
 } // namespace lumetick

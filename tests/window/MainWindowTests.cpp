@@ -18,6 +18,11 @@ using namespace lumetick::test;
 
 namespace {
 QRect twipsRect(int l, int t, int w, int h) { return QRect(l / 15, t / 15, w / 15, h / 15); }
+
+// The window system's answers to what the window asked for, as they come
+// on a real display: after the request, through the event loop.
+void windowSystemAnswers() { QCoreApplication::processEvents(); }
+
 } // namespace
 
 TEST(MainWindow, ControlsHaveTheirPlacesTextsAndLooks) {
@@ -253,9 +258,12 @@ TEST(MainWindow, CompactViewByHideMenusAndClicks) {
         {"compact, dragged taller",
          [](MainWindow& f) {
              action(f, "mnuItemHideMenus")->trigger();
+             windowSystemAnswers();
              f.resize(f.width(), f.height() + 20);
+             windowSystemAnswers();
          },
          800, false},
+
         // A user cannot drag to 53.33 pixels; the program's own 800 with the
         // menus shown stands for that state.
         {"full view at exactly 800", [](MainWindow& f) { f.outerGeometry().setHeight(800); }, 1145, true},
@@ -402,7 +410,9 @@ TEST(MainWindow, EscapeActsAsAClickOnTheSurface) {
         {"compact, dragged taller",
          [](MainWindow& f) {
              QTest::keyClick(&f, Qt::Key_F7);
+             windowSystemAnswers();
              f.resize(f.width(), f.height() + 20);
+             windowSystemAnswers();
          },
          800, false},
     };
