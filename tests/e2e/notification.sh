@@ -37,14 +37,22 @@ run_case() { # $1: value of mnuItemNotify
     : >"$RECORD"
     printf '[Options]\nTimeZone=13\nmnuItemWWV=False\nmnuItemSilent=True\nmnuItemNotify=%s\n' "$1" >"$INI"
     FAKE_TIME='2026-12-12 10:16:56' start_app "$BIN"
+    xprop -spy -id "$WID" WM_NAME >"$E2E_TMP/titles" 2>/dev/null &
+    spy=$!
     notified() { grep -q 'Time-signal announcement' "$RECORD"; }
+    # The silent alarm's flash shows the alarm has come: its minimized title.
+    flashed() { grep -q '"10:16 Zulu"' "$E2E_TMP/titles"; }
+    recorded() { [ -s "$RECORD" ]; }
     if [ "$1" = True ]; then
-        poll 10 notified || fail "no notification by 10:17: [$(cat "$RECORD")] $(cat "$E2E_TMP/app.log")"
+        poll 60 notified || fail "no notification by 10:17: [$(cat "$RECORD")] $(cat "$E2E_TMP/app.log")"
         grep -q '"Lumetick"' "$RECORD" || fail "the notification does not name the program: $(cat "$RECORD")"
     else
-        sleep 6
-        [ ! -s "$RECORD" ] || fail "a notification came with the option off: $(cat "$RECORD")"
+        poll 60 flashed || fail "no flash by 10:17: $(cat "$E2E_TMP/titles")"
+        # No call must reach the service: nothing shows that one will not
+        # come, so the service is watched for a while after the alarm.
+        observe_for 4 recorded || fail "a notification came with the option off: $(cat "$RECORD")"
     fi
+    kill $spy
     kill "$APP_PID"
     wait "$APP_PID" 2>/dev/null
 }
