@@ -7,7 +7,7 @@
 . "$(dirname "$0")/lib.sh"
 BIN=$1
 new_config
-poll 30 wm_ready || fail "no window manager on the display"
+poll 60 wm_ready || fail "no window manager on the display"
 printf '[Options]\nTimeZone=13\n' >"$INI"
 client_pos() {
     x=$(xwininfo -id "$1" | awk '/Absolute upper-left X:/ {print $4}')

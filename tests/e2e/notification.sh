@@ -36,9 +36,16 @@ run_case() { # $1: value of mnuItemNotify
     trap 'cleanup; cleanup_bus' EXIT
     : >"$RECORD"
     printf '[Options]\nTimeZone=13\nmnuItemWWV=False\nmnuItemSilent=True\nmnuItemNotify=%s\n' "$1" >"$INI"
-    FAKE_TIME='2026-12-12 10:16:56' start_app "$BIN"
+    # The program's clock starts at 10:16:47 after the launch: twelve seconds
+    # for the start and the watch on the titles before the alarm, also on a
+    # busy machine.
+    launched=$(now_ms)
+    FAKE_TIME='2026-12-12 10:16:47' start_app "$BIN"
     xprop -spy -id "$WID" WM_NAME >"$E2E_TMP/titles" 2>/dev/null &
     spy=$!
+    spying() { [ -s "$E2E_TMP/titles" ]; }
+    poll 30 spying || fail "xprop -spy did not start"
+    [ $(($(now_ms) - launched)) -lt 12000 ] || fail "the start took too long to watch the titles before the alarm"
     notified() { grep -q 'Time-signal announcement' "$RECORD"; }
     # The silent alarm's flash shows the alarm has come: its minimized title.
     flashed() { grep -q '"10:16 Zulu"' "$E2E_TMP/titles"; }
