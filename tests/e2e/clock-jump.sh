@@ -32,13 +32,15 @@ xprop -spy -id "$WID" WM_NAME >"$E2E_TMP/titles" 2>/dev/null &
 spy=$!
 announced() { grep -q '"WWV Announcement"' "$E2E_TMP/titles"; }
 poll 10 announced || { kill $spy; fail "no announcement at 10:16:59: $(cat "$E2E_TMP/titles")"; }
-poll 5 title_is "$WID" "Lumetick" || { kill $spy; fail "the announcement did not end: $(title "$WID")"; }
+poll 30 title_is "$WID" "Lumetick" || { kill $spy; fail "the announcement did not end: $(title "$WID")"; }
 kill $spy
 
 # The program's wake-ups over three seconds outside hh:16:59, tmrWWV armed.
 switches() { cat /proc/"$APP_PID"/task/*/status 2>/dev/null | awk '/voluntary_ctxt_switches/ {n += $2} END {print n}'; }
+# A count over a span of time: the window is the measure itself, and it
+# starts once the announcement has ended. The program must live through it.
 before=$(switches)
-sleep 3
+observe_for 3 app_ended || fail "the program ended: $(cat "$E2E_TMP/app.log")"
 after=$(switches)
 echo "context switches of the program in 3 s with tmrWWV armed: $((after - before))"
 

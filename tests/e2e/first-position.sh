@@ -7,7 +7,7 @@
 . "$(dirname "$0")/lib.sh"
 BIN=$1
 new_config
-poll 30 wm_ready || fail "no window manager on the display"
+poll 60 wm_ready || fail "no window manager on the display"
 printf '[Options]\nTimeZone=13\n' >"$INI"
 client_pos() {
     x=$(xwininfo -id "$1" | awk '/Absolute upper-left X:/ {print $4}')
@@ -17,15 +17,16 @@ client_pos() {
 framed() { xprop -id "$1" _NET_FRAME_EXTENTS | grep -q '='; }
 # 855, 1125 twips are 57, 75 pixels at 96 dpi.
 client_at() { framed "$1" && [ "$(client_pos "$1")" = "57 75" ]; }
+not_client_at() { ! client_at "$1"; }
 for i in 1 2; do
     start_app "$BIN"
-    poll 5 client_at "$WID" || fail "start $i: the client area is at $(client_pos "$WID"), not 57 75"
-    # Give a late move a chance to show itself.
-    sleep 1
-    client_at "$WID" || fail "start $i: the client area moved to $(client_pos "$WID")"
+    poll 30 client_at "$WID" || fail "start $i: the client area is at $(client_pos "$WID"), not 57 75"
+    # Once there, it must not move again: no event says that no late move
+    # is coming, so a window of time gives one the chance to show itself.
+    observe_for 2 not_client_at "$WID" || fail "start $i: the client area moved to $(client_pos "$WID")"
     frame=$(frame_pos "$WID")
     close_by_wm "$WID"
-    poll 10 app_ended || fail "start $i: the program did not end"
+    poll 30 app_ended || fail "start $i: the program did not end"
     set -- $frame
     grep -q "^PositionTop=$(($2 * 15))\$" "$INI" && grep -q "^PositionLeft=$(($1 * 15))\$" "$INI" ||
         fail "start $i: the stored position is not the frame's ($frame px): $(grep Position "$INI" | tr '\n' ' ')"

@@ -15,6 +15,41 @@ poll() {
     return 0
 }
 
+# ms_of SECONDS: SECONDS (a whole or decimal number) in milliseconds.
+ms_of() { awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }'; }
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# observe_for SECONDS COMMAND...: a window of time in which something must
+# NOT happen. COMMAND succeeds when the unwanted thing is seen; it is looked
+# for until SECONDS have passed, and the window fails (status 1) as soon as
+# it is seen. A time window is the tool only where the test is about an
+# absence, which no condition can show; start it once a condition has shown
+# that the program is in the state to observe, and say why at each use.
+observe_for() {
+    end=$(($(now_ms) + $(ms_of "$1"))); shift
+    while [ "$(now_ms)" -lt $end ]; do
+        "$@" >/dev/null 2>&1 && return 1
+        sleep 0.05
+    done
+    ! "$@" >/dev/null 2>&1
+}
+
+# hold_for SECONDS: lets SECONDS pass on purpose, a gap that is itself the
+# test's subject (a window manager kept paused, clicks further apart than a
+# double click); never a wait for something to have happened.
+hold_for() { sleep "$1"; }
+
+# wait_out_flash_watch: after the silent flash the program checks the window
+# manager's answers against the flash's end state for a bound of its own
+# (two seconds of the program's monotonic clock, which is the real one),
+# counted from the flash's end; a later answer is no longer corrected. The
+# watch starts before the end shows on the window, so two seconds from the
+# moment the test has seen the end, the watch is over whatever the load: a
+# bound the test cannot see from outside, not a guess at how long something
+# takes.
+FLASH_WATCH_S=2
+wait_out_flash_watch() { hold_for "$FLASH_WATCH_S"; }
+
 # A private settings folder for the run.
 new_config() {
     E2E_TMP=$(mktemp -d)
@@ -155,6 +190,40 @@ x.XCloseDisplay(dpy)
 PY
 }
 
+# pixels_hash WINDOW: a digest of the window's pixels as the X server holds
+# them; it changes when the program paints something new.
+pixels_hash() {
+    python3 - "$1" <<'PY'
+import ctypes, hashlib, sys
+x = ctypes.CDLL("libX11.so.6")
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int)]
+class XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("pad", ctypes.c_char * 256)]
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
+x.XGetImage.restype = ctypes.POINTER(XImage)
+x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                        ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+dpy = x.XOpenDisplay(None)
+if not dpy:
+    sys.exit("no display")
+attr = XWindowAttributes()
+if not x.XGetWindowAttributes(dpy, int(sys.argv[1]), ctypes.byref(attr)):
+    sys.exit("no window")
+img = x.XGetImage(dpy, int(sys.argv[1]), 0, 0, attr.width, attr.height, 0xFFFFFFFF, 2)  # ZPixmap
+if not img:
+    sys.exit("no image")
+data = ctypes.string_at(img.contents.data, img.contents.bytes_per_line * img.contents.height)
+print(hashlib.md5(data).hexdigest())
+PY
+}
+
 app_ended() { ! kill -0 "$APP_PID" 2>/dev/null; }
 
 close_by_wm() {
@@ -171,12 +240,15 @@ wm_ready() {
         { [ "${LUMETICK_WM:-openbox}" = xfwm4 ] || xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q '('; }
 }
 
-# A menu of the program is open: a visible drop-down menu window of its own.
-# Keys for the menu's items wait a while for it, as a busy machine opens it
-# late (a menu shown again is not always seen by this test).
+# A menu of the program is open: a visible window of its own that it places
+# itself (override-redirect), other than a tooltip and the tray icon. Its
+# window type does not tell: a menu shown again after a modal dialog comes
+# in a new window typed as a normal one (seen with Qt 6 on X11). Keys for
+# the menu's items wait for it, as a busy machine opens it late.
 menu_open() {
     for w in $(xdotool search --onlyvisible --classname '^lumetick$' 2>/dev/null); do
-        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q -e DROPDOWN_MENU -e POPUP_MENU && return 0
+        xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' || continue
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q -e TOOLTIP -e OVERRIDE || return 0
     done
     return 1
 }

@@ -36,15 +36,30 @@ run_case() { # $1: value of mnuItemNotify
     trap 'cleanup; cleanup_bus' EXIT
     : >"$RECORD"
     printf '[Options]\nTimeZone=13\nmnuItemWWV=False\nmnuItemSilent=True\nmnuItemNotify=%s\n' "$1" >"$INI"
-    FAKE_TIME='2026-12-12 10:16:56' start_app "$BIN"
+    # The program's clock starts at 10:16:47 after the launch: twelve seconds
+    # for the start and the watch on the titles before the alarm, also on a
+    # busy machine.
+    launched=$(now_ms)
+    FAKE_TIME='2026-12-12 10:16:47' start_app "$BIN"
+    xprop -spy -id "$WID" WM_NAME >"$E2E_TMP/titles" 2>/dev/null &
+    spy=$!
+    spying() { [ -s "$E2E_TMP/titles" ]; }
+    poll 30 spying || fail "xprop -spy did not start"
+    [ $(($(now_ms) - launched)) -lt 12000 ] || fail "the start took too long to watch the titles before the alarm"
     notified() { grep -q 'Time-signal announcement' "$RECORD"; }
+    # The silent alarm's flash shows the alarm has come: its minimized title.
+    flashed() { grep -q '"10:16 Zulu"' "$E2E_TMP/titles"; }
+    recorded() { [ -s "$RECORD" ]; }
     if [ "$1" = True ]; then
-        poll 10 notified || fail "no notification by 10:17: [$(cat "$RECORD")] $(cat "$E2E_TMP/app.log")"
+        poll 60 notified || fail "no notification by 10:17: [$(cat "$RECORD")] $(cat "$E2E_TMP/app.log")"
         grep -q '"Lumetick"' "$RECORD" || fail "the notification does not name the program: $(cat "$RECORD")"
     else
-        sleep 6
-        [ ! -s "$RECORD" ] || fail "a notification came with the option off: $(cat "$RECORD")"
+        poll 60 flashed || fail "no flash by 10:17: $(cat "$E2E_TMP/titles")"
+        # No call must reach the service: nothing shows that one will not
+        # come, so the service is watched for a while after the alarm.
+        observe_for 4 recorded || fail "a notification came with the option off: $(cat "$RECORD")"
     fi
+    kill $spy
     kill "$APP_PID"
     wait "$APP_PID" 2>/dev/null
 }

@@ -54,8 +54,13 @@ settled() {
     title_is "$WID" "Lumetick" && mapped "$WID" && ! xprop -id "$WID" _NET_WM_STATE | grep -q HIDDEN
 }
 poll 30 settled || fail "the window did not end normal after the flash: $(xprop -id "$WID" _NET_WM_STATE)"
-sleep 2.5 # the flash's watch on the window manager's answers ends
-above "$WID" || fail "not above others after the flash: $(xprop -id "$WID" _NET_WM_STATE)"
+# Once the program no longer answers the window manager, nothing must take
+# the window from above others: no event tells that a late answer will not
+# come, so the window is watched for a while.
+wait_out_flash_watch
+not_above() { ! above "$WID"; }
+observe_for 2 not_above || fail "not above others after the flash: $(xprop -id "$WID" _NET_WM_STATE)"
+settled || fail "the window left the normal state after the flash: $(xprop -id "$WID" _NET_WM_STATE)"
 
 xdotool windowactivate --sync "$WID" 2>/dev/null
 xdotool key --window "$WID" F8

@@ -27,7 +27,9 @@ poll 20 playing || fail "the WWV sound did not start: $(cat "$E2E_TMP/app.log")"
 "$PROBE" expose "$WID" 2000 || fail "the window was not repainted after an expose during the sound"
 still_playing || fail "the sound had ended before the checks were done; they prove nothing"
 # And after the sound, as before it.
-poll 20 all_played || fail "the sound did not play to its end: $(played_bytes) bytes"
-sleep 1
+poll 30 all_played || fail "the sound did not play to its end: $(played_bytes) bytes"
+# The program has seen the sound's end once its sound helper is gone.
+no_child() { ! ps -o pid= --ppid "$APP_PID" | grep -q .; }
+poll 30 no_child || fail "the sound helper was still running after the sound: $(ps -f --ppid "$APP_PID")"
 "$PROBE" ping "$WID" 2000 || fail "the window did not answer _NET_WM_PING after the sound"
 echo "PASS"

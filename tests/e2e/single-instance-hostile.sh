@@ -143,8 +143,11 @@ FLOOD=$!
 SERVERS=$FLOOD
 poll 20 grep -q held "$E2E_TMP/flood.log" || fail "the connections were not made: $(cat "$E2E_TMP/flood.log")"
 ticks() { awk '{print $14 + $15}' "/proc/$APP_PID/stat"; }
+# A measure over a span of time, taken once the connections are held: a
+# program that spins would show it in its processor time. It must live
+# through the span.
 before=$(ticks)
-sleep 3
+observe_for 3 app_ended || fail "the program ended under the connections: $(cat "$E2E_TMP/app.log")"
 used=$(( $(ticks) - before ))
 echo "processor time over three seconds of forty connections: $used clock ticks"
 [ "$used" -lt 50 ] || fail "the program used $used clock ticks of processor time in three seconds"

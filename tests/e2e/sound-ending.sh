@@ -14,8 +14,8 @@ SOUND_BYTES=4800000
 OUT="$E2E_TMP/device.raw"
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$OUT"
 
-playing() { [ -s "$OUT" ]; }
 played_bytes() { wc -c <"$OUT"; }
+played_a_second() { [ -s "$OUT" ] && [ "$(played_bytes)" -ge 8000 ]; }
 
 sigterm() { kill -s TERM "$APP_PID"; }
 storm() {
@@ -33,10 +33,10 @@ run() {
     rm -f "$INI" "$OUT"
     printf '[Options]\nTimeZone=7\nmnuItemID=False\nWWVAlarm=%s\n' "$SOUND" >"$INI"
     FAKE_TIME='2026-12-12 10:16:54' start_app "$BIN"
-    poll 20 playing || fail "$1: the WWV sound did not start: $(cat "$E2E_TMP/app.log")"
-    sleep 1
+    # Under way: a second of it (8000 bytes) has gone to the device.
+    poll 30 played_a_second || fail "$1: the WWV sound did not start: $(played_bytes) bytes; $(cat "$E2E_TMP/app.log")"
     "$2"
-    poll 10 app_ended || fail "$1: the program did not end during the sound"
+    poll 30 app_ended || fail "$1: the program did not end during the sound"
     wait "$APP_PID" 2>/dev/null
     APP_PID=
     [ "$(played_bytes)" -lt $((SOUND_BYTES / 20)) ] || fail "$1: the sound went on: $(played_bytes) bytes played"

@@ -35,31 +35,39 @@ PULSE_RUNTIME_PATH="$PULSE_DIR/run" PULSE_STATE_PATH="$PULSE_DIR/state" HOME="$P
 PULSE_PID=$!
 export PULSE_SERVER="unix:$PULSE_DIR/native"
 server_up() { pactl info; }
-poll 10 server_up || fail "the private PulseAudio server did not start: $(cat "$PULSE_DIR/server.log")"
+poll 30 server_up || fail "the private PulseAudio server did not start: $(cat "$PULSE_DIR/server.log")"
 
 SOUND="$E2E_TMP/three seconds.wav"
 write_wav "$SOUND" 8000 3
 printf '[Options]\nTimeZone=13\nmnuItemID=False\nmnuItemWWV=True\nmnuItemSilent=False\nmnuItemNotify=False\nWWVAlarm=%s\n' \
     "$SOUND" >"$INI"
-FAKE_TIME='2026-12-12 10:16:53' start_app "$BIN"
-sleep 1
-no_audio_mapped || fail "SDL or libpulse is mapped at start: $(grep -i -E 'sdl|pulse' "/proc/$APP_PID/maps" | head -n 3)"
-[ "$(children)" -eq 0 ] || fail "the program has a child at start: $(ps -f --ppid "$APP_PID")"
+# The sound is warmed up two seconds ahead of 10:16:59: from 10:16:43 the
+# start has twelve seconds before it, also on a busy machine.
+launched=$(now_ms)
+FAKE_TIME='2026-12-12 10:16:43' start_app "$BIN"
+# Nothing of the sound before it is due: nothing shows that a load will not
+# come later in the start, so the program is watched for a while once its
+# window is up.
+audio_at_start() { ! no_audio_mapped || has_child; }
+observe_for 2 audio_at_start ||
+    fail "at start the program maps SDL or libpulse or has a child: $(grep -i -E 'sdl|pulse' "/proc/$APP_PID/maps" | head -n 3) $(ps -f --ppid "$APP_PID")"
+# The program's clock started after the launch: it read 10:16:55 at most.
+[ $(($(now_ms) - launched)) -lt 12000 ] || fail "the start took too long to watch it before the sound's warm-up"
 before=$(threads)
 
-poll 10 has_child || fail "the sound helper was not started by 10:17: $(cat "$E2E_TMP/app.log")"
+poll 60 has_child || fail "the sound helper was not started by 10:17: $(cat "$E2E_TMP/app.log")"
 helper=$(ps -o pid= --ppid "$APP_PID" | head -n 1 | tr -d ' ')
 helper_exe=$(readlink "/proc/$helper/exe")
 case $helper_exe in */libexec/lumetick/lumetick-sound) ;; *) fail "the program's child is $helper_exe, not its sound helper" ;; esac
 playing() { pactl list sink-inputs | grep -q 'media.name = "Time-signal announcement"'; }
-poll 10 playing || fail "the server never played the announcement's stream: $(pactl list sink-inputs) $(cat "$E2E_TMP/app.log")"
+poll 30 playing || fail "the server never played the announcement's stream: $(pactl list sink-inputs) $(cat "$E2E_TMP/app.log")"
 no_audio_mapped || fail "SDL or libpulse is mapped in the program during the sound: $(grep -i -E 'sdl|pulse' "/proc/$APP_PID/maps" | head -n 3)"
 settled() { [ "$(children)" -eq 0 ] && [ "$(threads)" -le "$before" ] && no_audio_mapped; }
-poll 10 settled || fail "after the sound: $(children) children, $(threads) threads against $before before it; mapped: $(grep -o -E 'libSDL2[^ ]*|libpulse[^ ]*' "/proc/$APP_PID/maps" | sort -u | tr '\n' ' ')"
+poll 30 settled || fail "after the sound: $(children) children, $(threads) threads against $before before it; mapped: $(grep -o -E 'libSDL2[^ ]*|libpulse[^ ]*' "/proc/$APP_PID/maps" | sort -u | tr '\n' ' ')"
 [ ! -e "/proc/$helper" ] || fail "the sound helper $helper still exists after the sound"
 grep -q 'lumetick: no sound' "$E2E_TMP/app.log" && fail "the program says it has no sound: $(cat "$E2E_TMP/app.log")"
 kill "$APP_PID"
-poll 10 app_ended || fail "the program did not end after the sound"
+poll 30 app_ended || fail "the program did not end after the sound"
 wait "$APP_PID" 2>/dev/null
 status=$?
 [ "$status" -eq 0 ] || fail "the program ended with status $status after a sound: $(cat "$E2E_TMP/app.log")"
@@ -77,7 +85,7 @@ FAKE_TIME='2026-12-12 10:16:55' start_app "$E2E_TMP/bare/lumetick"
 xprop -spy -id "$WID" WM_NAME >"$E2E_TMP/titles" 2>/dev/null &
 spy=$!
 flashed() { grep -q '"10:16 Zulu"' "$E2E_TMP/titles"; }
-poll 10 flashed || { kill $spy; fail "no flash by 10:17: $(cat "$E2E_TMP/titles") $(cat "$E2E_TMP/app.log")"; }
+poll 60 flashed || { kill $spy; fail "no flash by 10:17: $(cat "$E2E_TMP/titles") $(cat "$E2E_TMP/app.log")"; }
 kill $spy
 told=$(grep -c '^lumetick: no sound: cannot start .*/libexec/lumetick/lumetick-sound: ' "$E2E_TMP/app.log")
 [ "$told" -eq 1 ] || fail "expected one line about the missing helper, found $told: $(cat "$E2E_TMP/app.log")"

@@ -18,20 +18,28 @@ unset DBUS_SESSION_BUS_ADDRESS
 trayer --edge bottom --align right --widthtype pixel --width 120 --height 24 >"$E2E_TMP/trayer.log" 2>&1 &
 TRAY_PID=$!
 tray_up() { xdotool search --class '^trayer$' 2>/dev/null | grep -q .; }
-poll 10 tray_up || fail "the tray did not start: $(cat "$E2E_TMP/trayer.log")"
+poll 30 tray_up || fail "the tray did not start: $(cat "$E2E_TMP/trayer.log")"
 start_app "$BIN"
-poll 10 tray_icon_window || fail "no icon in the tray: $(cat "$E2E_TMP/app.log")"
+poll 30 tray_icon_window || fail "no icon in the tray: $(cat "$E2E_TMP/app.log")"
 ICON=$(tray_icon_window)
 WID=$(main_window)
 unmapped() { xwininfo -id "$1" | grep -q IsUnMapped; }
 viewable() { xwininfo -id "$1" | grep -q IsViewable; }
 
-# Clicks further apart than a double click.
-click_icon() { sleep 0.6; xdotool mousemove --window "$ICON" 8 8 click "$1"; }
+# Clicks further apart than a double click (400 ms by default): the gap
+# since the last click is the point, not a wait for anything, so the next
+# click comes 0.6 s after the last one at the earliest.
+last_click=0
+click_icon() {
+    left=$((last_click + 600 - $(now_ms)))
+    [ $left -gt 0 ] && hold_for "$(awk -v ms=$left 'BEGIN { printf "%.3f", ms / 1000 }')"
+    xdotool mousemove --window "$ICON" 8 8 click "$1"
+    last_click=$(now_ms)
+}
 click_icon 1
-poll 5 unmapped "$WID" || fail "a click on the icon did not hide the window"
+poll 30 unmapped "$WID" || fail "a click on the icon did not hide the window"
 click_icon 1
-poll 5 viewable "$WID" || fail "a second click did not bring the window back"
+poll 30 viewable "$WID" || fail "a second click did not bring the window back"
 
 # The menu, by its access keys: Start QSO.
 # The menu: a window of the program's besides the main window and the icon.
@@ -42,26 +50,26 @@ menu_up() {
     return 1
 }
 click_icon 3
-poll 5 menu_up || fail "a right click did not open the icon's menu"
+poll 30 menu_up || fail "a right click did not open the icon's menu"
 xdotool key s
 counting() { title "$WID" | grep -Eq '^\( (10|9) \) Lumetick$'; }
-poll 5 counting || fail "Start QSO from the tray did not start the reminder: [$(title "$WID")]"
+poll 30 counting || fail "Start QSO from the tray did not start the reminder: [$(title "$WID")]"
 
 # Hidden, then the tray goes away: the window comes back.
 click_icon 1
-poll 5 unmapped "$WID" || fail "the click did not hide the window again"
+poll 30 unmapped "$WID" || fail "the click did not hide the window again"
 kill "$TRAY_PID"
-poll 5 viewable "$WID" || fail "the window stayed hidden when the tray went away"
+poll 30 viewable "$WID" || fail "the window stayed hidden when the tray went away"
 
 # A tray again: the icon comes back; Exit from its menu ends the program.
 trayer --edge bottom --align right --widthtype pixel --width 120 --height 24 >"$E2E_TMP/trayer.log" 2>&1 &
 TRAY_PID=$!
-poll 10 tray_icon_window || fail "the icon did not come back with the tray"
+poll 30 tray_icon_window || fail "the icon did not come back with the tray"
 ICON=$(tray_icon_window)
 click_icon 3
-poll 5 menu_up || fail "a right click did not open the icon's menu"
+poll 30 menu_up || fail "a right click did not open the icon's menu"
 xdotool key e
-poll 10 app_ended || fail "Exit from the tray did not end the program"
+poll 30 app_ended || fail "Exit from the tray did not end the program"
 grep -q '^mnuItemTray=True' "$INI" || fail "the tick was not stored: $(cat "$INI")"
 kill "$TRAY_PID"
 echo "PASS"

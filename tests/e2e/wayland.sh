@@ -20,7 +20,6 @@ printf '[Options]\nTimeZone=13\nmnuItemWWV=False\nmnuItemSilent=True\nPositionTo
 LOG="$E2E_TMP/app.log"
 lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
 [ -n "$lib" ] || fail "libfaketime is missing (package faketime)"
-started=$(date +%s)
 WAYLAND_DEBUG=1 LD_PRELOAD="$lib" FAKETIME="@2026-12-12 10:16:55" "$BIN" -platform wayland >"$LOG" 2>&1 &
 APP_PID=$!
 
@@ -31,14 +30,18 @@ titled() { grep -q -- '-> xdg_toplevel@[0-9]*\.set_title("Lumetick")' "$LOG"; }
 shown() { grep -q -- '-> xdg_surface@[0-9]*\.ack_configure' "$LOG" && grep -q -- '-> wl_surface@[0-9]*\.attach' "$LOG"; }
 poll 60 titled || fail "no window titled Lumetick: $(grep -v '^\[' "$LOG" | tail -n 20)"
 poll 60 shown || fail "the window was never shown"
+# The program's clock started at 10:16:55 before this moment.
+shown_at=$(now_ms)
 poll 30 grep -q 'this Wayland session cannot offer' "$LOG" || fail "no word on what the session cannot offer"
 [ "$(grep -c 'Wayland session cannot offer' "$LOG")" -eq 1 ] || fail "the word on the session was said more than once"
 grep 'Wayland session cannot offer' "$LOG" | grep -q 'always on top' || fail "always on top not named"
 
-# The flash was due at 10:16:59, four seconds after the start. Seven
-# seconds on, the program's clock reads 10:17:02 at least; each new second
-# it paints after that comes after the alarm.
-while [ $(($(date +%s) - started)) -lt 8 ]; do sleep 0.2; done
+# The flash was due at 10:16:59, four seconds after the start. Eight
+# seconds after the window was seen shown, the program's clock reads
+# 10:17:03 at least (it runs at the real pace from a start that came before);
+# each new second it paints after that comes after the alarm.
+clock_past_alarm() { [ $(($(now_ms) - shown_at)) -ge 8000 ]; }
+poll 30 clock_past_alarm || fail "the wall clock did not move on"
 commits=$(sent 'wl_surface@[0-9]*\.commit')
 more_commits() { [ "$(sent 'wl_surface@[0-9]*\.commit')" -ge $((commits + $1)) ]; }
 poll 60 more_commits 3 || fail "the clock stopped painting after the alarm"

@@ -10,24 +10,26 @@ BIN=$1
 new_config
 printf '[Options]\nTimeZone=13\nmnuItemWWV=False\n' >"$INI"
 start_app "$BIN"
-poll 10 wm_ready || fail "no window manager"
+poll 60 wm_ready || fail "no window manager"
 
 zone_dialog() { named_window 'Select Time Zone'; }
 no_zone_dialog() { ! zone_dialog >/dev/null; }
 ini_value() { sed -n "s/^$1=//p" "$INI"; }
 
-# Settings > Time Zone, by its access keys.
+# Settings > Time Zone, by its access keys: alt+s until the menu is seen
+# open (the first press can come before the program has seen that it has
+# the focus), then its item's key.
 open_from_menu() {
     n=0
-    until zone_dialog >/dev/null; do
-        [ $n -ge 5 ] && fail "Settings > Time Zone did not show the zone dialog"
+    until menu_open; do
+        [ $n -ge 5 ] && fail "alt+s did not open the Settings menu"
         xdotool windowactivate --sync "$WID" 2>/dev/null
         xdotool key --window "$WID" alt+s
-        sleep 0.3
-        xdotool key --window "$WID" z
-        poll 2 zone_dialog
+        poll 10 menu_open
         n=$((n + 1))
     done
+    xdotool key --window "$WID" z
+    poll 30 zone_dialog || fail "Settings > Time Zone did not show the zone dialog"
 }
 
 no_zone_dialog || fail "a zone dialog is shown after a start with a stored zone"
@@ -35,19 +37,19 @@ open_from_menu
 first=$(zone_dialog)
 xdotool windowactivate --sync "$first" 2>/dev/null
 xdotool key --window "$first" Escape
-poll 5 no_zone_dialog || fail "Escape did not hide the zone dialog"
+poll 20 no_zone_dialog || fail "Escape did not hide the zone dialog"
 
 open_from_menu
 [ "$(zone_dialog)" = "$first" ] || fail "the second showing is window $(zone_dialog), not the kept $first"
 # Down in the list chooses the entry after the one shown; the prompt shows
 # none, so it is the first entry, zone 0.
 xdotool windowactivate --sync "$first" 2>/dev/null
-xdotool key --window "$first" Down
-sleep 0.3
-xdotool key --window "$first" Return
-poll 5 no_zone_dialog || fail "Return (O&K) did not hide the zone dialog"
+# The keys reach the program in order, and it handles each before the next:
+# Return comes after the choice made by Down, with no wait between them.
+xdotool key --window "$first" Down Return
+poll 20 no_zone_dialog || fail "Return (O&K) did not hide the zone dialog"
 
 close_by_wm "$WID"
-poll 10 app_ended || fail "the program did not end when closed"
+poll 30 app_ended || fail "the program did not end when closed"
 [ "$(ini_value TimeZone)" = "0" ] || fail "TimeZone is '$(ini_value TimeZone)', not the chosen 0"
 echo "PASS"

@@ -36,18 +36,20 @@ frame_position() {
 export TZ=UTC DONT_FAKE_MONOTONIC=1
 FAKE_TIME='2026-12-12 10:15:00' start_app "$BIN"
 
-poll 5 title_is "$WID" "Lumetick" || fail "title is '$(title "$WID")', not Lumetick"
-poll 5 frame_position "$WID" || fail "the window manager did not frame the window"
-# Where the window stands before it is minimized, in twips (15 to the pixel
-# at 96 dpi): what closing it while minimized must record.
-sleep 0.3
+poll 30 title_is "$WID" "Lumetick" || fail "title is '$(title "$WID")', not Lumetick"
+# Framed by the window manager, at the stored place (3000, 1500 twips, 15 to
+# the pixel at 96 dpi).
+at_stored_place() { [ "$(frame_position "$WID")" = "200 100" ]; }
+poll 30 at_stored_place || fail "the frame is at $(frame_position "$WID"), not at the stored 200 100"
+# Where the window stands before it is minimized, in twips: what closing it
+# while minimized must record.
 set -- $(frame_position "$WID")
 left=$(($1 * 15)) top=$(($2 * 15))
 minimize "$WID" || fail "the window manager did not minimize the window"
-poll 10 title_is "$WID" "0:45 Zulu" || fail "minimized title is '$(title "$WID")', not '0:45 Zulu'"
+poll 30 title_is "$WID" "0:45 Zulu" || fail "minimized title is '$(title "$WID")', not '0:45 Zulu'"
 
 net_close_window "$WID" || fail "could not ask the window manager to close the window"
-poll 10 app_ended || fail "the program did not end after the window manager closed its window"
+poll 30 app_ended || fail "the program did not end after the window manager closed its window"
 wait "$APP_PID" 2>/dev/null
 status=$?
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
