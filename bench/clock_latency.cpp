@@ -15,7 +15,7 @@
 #include "BareWindow.h"
 
 #include "core/ClockModel.h"
-#include "core/SoundPlayer.h"
+#include "core/AlarmPlayer.h"
 #include "ui/DesktopPlatform.h"
 #include "ui/MainWindow.h"
 
@@ -31,9 +31,12 @@
 
 namespace {
 
-class SilentSoundPlayer final : public lumetick::SoundPlayer {
+// Every sound is over as soon as it starts.
+class SilentSoundPlayer final : public lumetick::AlarmPlayer {
 public:
-    void play(const QString&, const std::function<bool()>&) override {}
+    void play(const QString&) override { emit finished(QString()); }
+    void stop() override {}
+    bool isPlaying() const override { return false; }
 };
 
 class SecondWatcher final : public QObject {

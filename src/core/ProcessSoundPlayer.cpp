@@ -46,16 +46,18 @@ ProcessSoundPlayer::ProcessSoundPlayer(QString helperPath, int answerTimeoutMs, 
     connect(&reaper_, &QTimer::timeout, this, &ProcessSoundPlayer::reapEnded);
 }
 
-// The program is ending: nothing is left running, whatever state it is in.
+// The player goes (the program is ending): each helper is told to exit and
+// given kEndTimeoutMs to do so, as the end of a sound gives it, and nothing
+// of any is left running afterwards.
 ProcessSoundPlayer::~ProcessSoundPlayer() {
     answers_.reset();
-    kill();
-    for (const Ending& e : ending_) {
-        ::kill(-e.pid, SIGKILL);
-        while (waitpid(e.pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
+    end();
+    reaper_.stop();
+    while (!ending_.empty()) {
+        reapEnded();
+        if (!ending_.empty())
+            usleep(kReapLookMs * 1000);
     }
-    ending_.clear();
 }
 
 QString ProcessSoundPlayer::defaultHelperPath(const QString& programFolder) {
