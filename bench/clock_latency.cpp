@@ -10,7 +10,11 @@
 // a new text is the moment that second is displayed, and its lateness is the
 // time since the start of the second the text shows.
 //
-// Usage: bench_clock_latency SECONDS
+// With --real-sound the program's own sound helper plays the alarms (the
+// benchmark runs it under a faked clock across hh:16:59 with a long
+// announcement sound, to see the clock go on while it plays).
+//
+// Usage: bench_clock_latency SECONDS [--real-sound]
 // Prints one line per window: name n=... p50=... p99=... max=... (ms).
 #include "BareWindow.h"
 
@@ -99,9 +103,10 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     const int seconds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 60;
 
-    SilentSoundPlayer sound;
-    DesktopPlatform desktop(&sound);
-    ClockModel model(desktop.clock(), desktop.timers(), sound);
+    const bool realSound = argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("--real-sound");
+    SilentSoundPlayer silent;
+    DesktopPlatform desktop(realSound ? nullptr : &silent);
+    ClockModel model(desktop.clock(), desktop.timers(), desktop.sound());
     MainWindow form(desktop.platform(), model);
     SecondWatcher formWatcher(form.findChild<QLabel*>(QStringLiteral("lblLocalTime")), QStringLiteral("lumetick"));
     form.start();

@@ -201,6 +201,10 @@ void ClockModel::reminderAlarm() {
 }
 
 void ClockModel::announcementAlarm() {
+    // The main tick's first sound of the second, while another sound still
+    // plays: tmrWWV, held meanwhile, plays it after that one.
+    if (sounding_)
+        return;
     emit alarmFired(AlarmKind::Announcement);
     const QString path = announcementSoundFile_;
     startSound(kAnnouncementStream, path, QString::fromLatin1(kAnnouncementCaption),

@@ -290,8 +290,8 @@ TEST(WwvSim, TheAnnouncementFormsByTheTwoTicks) {
         ASSERT_EQ(int(sim.h.sound.played.size()), c.sounds);
         if (c.sounds) {
             EXPECT_EQ(sim.h.sound.played[0].path, QStringLiteral("default.wav"));
-            EXPECT_EQ(sim.h.sound.played[0].at.time(), QTime(10, 16, 59, 250))
-                << "Timer1 at :59.0 enables tmrWWV, whose first tick is 250 ms later";
+            EXPECT_EQ(sim.h.sound.played[0].at.time(), QTime(10, 16, 59, 0))
+                << "Timer1 at :59.0 enables tmrWWV and sounds the first announcement at once";
             EXPECT_EQ(sim.h.sound.played[0].title, QStringLiteral("WWV Announcement"));
             EXPECT_TRUE(sim.h.model().announcement().soundTimer().isEnabled()) << "the timer keeps polling";
         }
@@ -336,7 +336,7 @@ TEST(WwvSim, AnAnnouncementThatLastsThroughTheReminderAlarmSecondSkipsThatAlarm)
     sim.until(at(10, 7, 0, 300));
     sim.h.model().reminder().toggle();
     sim.h.model().reminder().toggle(); // started at 10:07:00.3: alarm at 10:17:01
-    sim.h.sound.lengthMs = 3000;       // the WWV sound from 10:16:59.75 to 10:17:02.75
+    sim.h.sound.lengthMs = 3000;       // the WWV sound from 10:16:59 to 10:17:02
     sim.until(at(10, 17, 10));
     ASSERT_EQ(sim.h.sound.played.size(), 1u);
     EXPECT_EQ(sim.h.sound.played[0].title, QStringLiteral("WWV Announcement"));
@@ -353,7 +353,7 @@ TEST(WwvSim, AMinimizedWindowShowsTheAnnouncementThenTheZuluTitle) {
     action(f, "mnuItemSilent")->setChecked(false);
     sim.h.sound.lengthMs = 1200;
     f.setWindowState(Qt::WindowMinimized);
-    sim.until(at(10, 17, 0, 500)); // the sound from :59.250 to :00.450
+    sim.until(at(10, 17, 0, 500)); // the sound from :59.0 to :00.2
     ASSERT_EQ(sim.h.sound.played.size(), 1u);
     EXPECT_EQ(sim.h.sound.played[0].title, QStringLiteral("WWV Announcement"));
     // Right after the sound the title is TitleText, even minimized; the next

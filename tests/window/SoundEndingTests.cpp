@@ -75,7 +75,7 @@ TEST(SoundEnding, TheClocksShowTheTrueTimeEverySecondOfASound) {
     // The UTC clock shows hours and minutes: its minute changes at 17:00.
     const QString utcBefore = label(f, "lblUTCTime")->text();
     int secondsChecked = 0;
-    // From :59.25 to :04.25: look 100 ms into each second.
+    // From :59.0 to :04.0: look 100 ms into each second.
     const qint64 from = h.scheduler.nowMs();
     for (qint64 at = from + 1000; at < from + 5000; at += 1000) {
         h.scheduler.runUntil(QDateTime::fromMSecsSinceEpoch(at));
