@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 namespace lumetick {
@@ -226,39 +225,11 @@ Uint16 bufferFrames(int freq) {
 
 } // namespace
 
-namespace {
-
-// Opens the default device, paused, in the sound's own format (SDL converts
-// it to whatever the hardware takes), under `streamName` in the mixer; 0 when
-// none opens.
-SDL_AudioDeviceID openDevice(const DecodedSound& sound, const QString& streamName, SDL_AudioSpec& obtained) {
-    SDL_AudioSpec wanted = sound.layout;
-    wanted.samples = bufferFrames(wanted.freq);
-    wanted.callback = nullptr;
-    wanted.userdata = nullptr;
-    obtained = SDL_AudioSpec{};
-    // Read when the device opens: the name the mixer shows for this sound.
-    const QByteArray name = streamName.toUtf8();
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, streamName.isEmpty() ? nullptr : name.constData());
-    return SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-}
-
-} // namespace
-
-// A sound decoded ahead of its play, with SDL's audio started for it and the
-// device (the sound server's connection and stream) open, paused: the play
-// only has to let it run.
+// A sound decoded ahead of its play, with SDL's audio started for it.
 struct SdlSoundPlayer::Warm {
     QString path;
     DecodedSound sound;
-    SDL_AudioDeviceID device = 0;
-    SDL_AudioSpec obtained{};
-    ~Warm() {
-        if (device != 0)
-            SDL_CloseAudioDevice(device);
-    }
 };
-
 
 SdlSoundPlayer::SdlSoundPlayer() : problemLog_(&processProblemLog()) {}
 
@@ -272,8 +243,6 @@ void SdlSoundPlayer::prepare(const QString& path) {
     warm->path = path;
     if (loadSound(path, warm->sound) || !Audio::start())
         return;
-    // A device that does not open now is tried again by the play.
-    warm->device = openDevice(warm->sound, streamName_, warm->obtained);
     warm_ = std::move(warm);
 }
 
@@ -309,14 +278,16 @@ void SdlSoundPlayer::play(const QString& path, const std::function<bool()>& keep
         return;
     }
 
+    // Open the device in the file's own format and let SDL convert it to
+    // whatever the hardware takes.
+    SDL_AudioSpec wanted = sound.layout;
+    wanted.samples = bufferFrames(wanted.freq);
+    wanted.callback = nullptr;
+    wanted.userdata = nullptr;
     SDL_AudioSpec obtained{};
-    SDL_AudioDeviceID device = 0;
-    if (warm && warm->device != 0) {
-        device = std::exchange(warm->device, 0);
-        obtained = warm->obtained;
-    } else {
-        device = openDevice(sound, streamName_, obtained);
-    }
+    // Read when the device opens: the name the mixer shows for this sound.
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, streamName_.isEmpty() ? nullptr : streamName_.toUtf8().constData());
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device == 0) {
         fail({"device", QStringLiteral("no audio device could be opened: %1").arg(sdlError())});
         return;

@@ -18,10 +18,9 @@ namespace lumetick {
 // however it ended (played, stopped, or no device), so that between sounds
 // no thread or timer of SDL's drivers is left running, and every sound asks
 // the system afresh (the sound server may be back, or another driver may
-// work). prepare() starts it, decodes the file ahead of the play and opens
-// the device, paused (the sound server's connection and stream), so that
-// the play only lets it run and the first sample reaches the server within
-// a buffer or two; a device that does not open then is opened by play().
+// work). prepare() starts it and decodes the file ahead of the play; the
+// device itself is opened by play(), which on a warm start is a matter of
+// milliseconds, so nothing is sent to the sound server before the sound.
 //
 // A file that cannot be played (missing, empty, not a WAV, truncated, a
 // header that claims more data than the file holds, larger than
