@@ -688,7 +688,8 @@ class Bench:
         self.store_zone(f"WWVAlarm={path}\nmnuItemSilent=False\n")
         env, alarm = self.faked(self.pulse_env(), 4)
         span = 14
-        p = subprocess.Popen([self.tool("bench_clock_latency"), str(span), "--real-sound"], env=env,
+        helper = os.path.join(self.build, "libexec", "lumetick", "lumetick-sound")
+        p = subprocess.Popen([self.tool("bench_clock_latency"), str(span), "--real-sound", helper], env=env,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         time.sleep(max(0.0, alarm + 0.5 - time.time()))
         before, _, _ = self.counters(p.pid)

@@ -14,18 +14,20 @@
 // benchmark runs it under a faked clock across hh:16:59 with a long
 // announcement sound, to see the clock go on while it plays).
 //
-// Usage: bench_clock_latency SECONDS [--real-sound]
+// Usage: bench_clock_latency SECONDS [--real-sound HELPER]
 // Prints one line per window: name n=... p50=... p99=... max=... (ms).
 #include "BareWindow.h"
 
 #include "core/ClockModel.h"
 #include "core/AlarmPlayer.h"
+#include "core/ProcessSoundPlayer.h"
 #include "ui/DesktopPlatform.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QEvent>
+#include <QFile>
 #include <QLabel>
 #include <QTextStream>
 
@@ -103,9 +105,12 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     const int seconds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 60;
 
-    const bool realSound = argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("--real-sound");
+    const bool realSound = argc > 3 && QString::fromLocal8Bit(argv[2]) == QLatin1String("--real-sound");
     SilentSoundPlayer silent;
-    DesktopPlatform desktop(realSound ? nullptr : &silent);
+    // The helper's file from the command line: this program is not where
+    // the program's own folder would find it.
+    ProcessSoundPlayer helper(realSound ? QFile::decodeName(argv[3]) : QString());
+    DesktopPlatform desktop(realSound ? static_cast<AlarmPlayer*>(&helper) : &silent);
     ClockModel model(desktop.clock(), desktop.timers(), desktop.sound());
     MainWindow form(desktop.platform(), model);
     SecondWatcher formWatcher(form.findChild<QLabel*>(QStringLiteral("lblLocalTime")), QStringLiteral("lumetick"));
