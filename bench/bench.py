@@ -23,7 +23,7 @@ scripts/with-x11) and prints the figures with their ratios and goals:
                server, the first play of several processes and later plays
 
 Usage: bench.py BUILD_DIR [--quick]
-               [--only=startup,desktop,idle,after_alarm,alarm,clock,sound]
+               [--only=startup,desktop,idle,after_alarm,alarm,sound_clock,clock,sound]
 """
 
 import glob
@@ -631,18 +631,14 @@ class Bench:
         the arrival of the first loud sample at the private server's monitor.
         Each run is a new process whose first sound this is: started a few
         seconds before hh:16:59 with the defaults (the hourly trigger switches
-        tmrWWV on in that second), and with every timer on (F5, F4 twice
-        before it).
-
-        The alarm's own tick is a point of the program's timer grid: with
-        tmrWWV already armed it is hh:16:59.003 (the grid point plus the 3 ms
-        lead); with the defaults the main tick at hh:16:59.003 switches tmrWWV
-        on and its first tick is the next 250 ms grid point, hh:16:59.253. The
-        goal is on the time from that tick; the time from the second boundary
-        is given beside it."""
-        runs = 2 if self.quick else 5
+        tmrWWV on in that second, and the main tick at hh:16:59.003 sounds the
+        first announcement), and with every timer on (F5, F4 twice before it;
+        tmrWWV's own tick at hh:16:59.003 sounds it). The goal is on the time
+        from the second boundary, p99 over the runs of both."""
+        runs = 2 if self.quick else 10
         wav = self.alarm_wav()
-        for variant, before, tick_ms in (("defaults", 5, 253), ("every timer on", 10, 3)):
+        pooled = []
+        for variant, before in (("defaults", 5), ("every timer on", 10)):
             late = []
             for i in range(runs):
                 self.store_zone(f"WWVAlarm={wav}\n")
@@ -668,11 +664,61 @@ class Bench:
                                 + ", ".join(f"{v:.1f}" for v in late))
             self.row(f"alarm hh:16:59.000 to first sample at the server, {variant}, p50 of {runs} processes",
                      statistics.median(late), None, "ms")
-            after_tick = [v - tick_ms for v in late]
-            self.row(f"alarm tick (hh:16:59.{tick_ms:03d}) to first sample at the server, {variant}, "
-                     f"p50 of {runs} processes", statistics.median(after_tick), None, "ms")
-            self.row(f"alarm tick (hh:16:59.{tick_ms:03d}) to first sample at the server, {variant}, "
-                     f"p99 (= max) of {runs} processes", pct(after_tick, 99), None, "ms", ("abs", 20))
+            pooled += late
+        self.row(f"alarm hh:16:59.000 to first sample at the server, p99 (= max) of {len(pooled)} processes",
+                 pct(pooled, 99), None, "ms", ("abs", 20))
+
+    def sound_clock(self):
+        """The clock while an alarm sound plays: bench_clock_latency with the
+        program's real sound, under a clock faked to reach hh:16:59 4 s after
+        its start, with a 5 s announcement sound through the private
+        PulseAudio server. Every displayed second of the span (before, during
+        and after the sound) and the program's wake-ups (context switches of
+        all its threads) from 0.5 s to 4.5 s into the sound."""
+        path = os.path.join(self.tmp, "five-seconds.wav")
+        if not os.path.exists(path):
+            frames = RATE * 5
+            data = b"".join(struct.pack("<hh", v, v)
+                            for v in (8000 if (i // 50) % 2 == 0 else -8000 for i in range(frames)))
+            with wave.open(path, "wb") as w:
+                w.setnchannels(CHANNELS)
+                w.setsampwidth(2)
+                w.setframerate(RATE)
+                w.writeframes(data)
+        self.store_zone(f"WWVAlarm={path}\nmnuItemSilent=False\n")
+        env, alarm = self.faked(self.pulse_env(), 4)
+        span = 14
+        helper = os.path.join(self.build, "libexec", "lumetick", "lumetick-sound")
+        p = subprocess.Popen([self.tool("bench_clock_latency"), str(span), "--real-sound", helper], env=env,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        time.sleep(max(0.0, alarm + 0.5 - time.time()))
+        before, _, _ = self.counters(p.pid)
+        t0 = time.time()
+        time.sleep(max(0.0, alarm + 4.5 - time.time()))
+        after, _, _ = self.counters(p.pid)
+        t1 = time.time()
+        out, err = p.communicate(timeout=span + 60)
+        if p.returncode != 0:
+            raise RuntimeError(f"bench_clock_latency --real-sound: {err}")
+        onsets = self.recorder.onsets_between(alarm - 1, alarm + 3)
+        if not onsets:
+            raise RuntimeError("the 5 s sound did not reach the server: " + err)
+        wakes = sum(sum(after[k]) - sum(before.get(k, (0, 0))) for k in after)
+        figures = {}
+        for line in out.splitlines():
+            name, rest = line.split(" ", 1)
+            figures[name] = {k: int(v) for k, v in re.findall(r"(\w+)=(-?\d+)", rest)}
+            self.details.append(f"clock lateness across a 5 s alarm sound: {line}")
+        self.details.append(f"during the 5 s sound (first sample {(onsets[0] - alarm) * 1000:.1f} ms after "
+                            f"hh:16:59): context switches by thread "
+                            + ", ".join(f"{k} {sum(after[k]) - sum(before.get(k, (0, 0)))}" for k in sorted(after)))
+        a, b = figures["lumetick"], figures["bare"]
+        self.row(f"displayed second late by, p99 over {span} s across a 5 s alarm sound", a["p99"], b["p99"], "ms",
+                 ("abs", 20), "{:.0f}")
+        self.row(f"displayed second late by, max over {span} s across a 5 s alarm sound", a["max"], b["max"], "ms",
+                 None, "{:.0f}")
+        self.row("wake-ups of the program per second while the sound plays", wakes / (t1 - t0), None, "/s",
+                 ("abs", 10), "{:.1f}")
 
     def clock(self):
         span = 20 if self.quick else 60
@@ -739,7 +785,8 @@ class Bench:
     def run(self, only):
         self.details = []
         steps = {"startup": self.startup, "desktop": self.desktop, "idle": self.idle,
-                 "after_alarm": self.after_alarm, "alarm": self.alarm, "clock": self.clock, "sound": self.sound}
+                 "after_alarm": self.after_alarm, "alarm": self.alarm, "sound_clock": self.sound_clock,
+                 "clock": self.clock, "sound": self.sound}
         unknown = [n for n in only if n not in steps]
         if unknown:
             raise SystemExit(f"unknown part(s): {', '.join(unknown)}; the parts are {', '.join(steps)}")

@@ -10,18 +10,24 @@
 // a new text is the moment that second is displayed, and its lateness is the
 // time since the start of the second the text shows.
 //
-// Usage: bench_clock_latency SECONDS
+// With --real-sound the program's own sound helper plays the alarms (the
+// benchmark runs it under a faked clock across hh:16:59 with a long
+// announcement sound, to see the clock go on while it plays).
+//
+// Usage: bench_clock_latency SECONDS [--real-sound HELPER]
 // Prints one line per window: name n=... p50=... p99=... max=... (ms).
 #include "BareWindow.h"
 
 #include "core/ClockModel.h"
-#include "core/SoundPlayer.h"
+#include "core/AlarmPlayer.h"
+#include "core/ProcessSoundPlayer.h"
 #include "ui/DesktopPlatform.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QEvent>
+#include <QFile>
 #include <QLabel>
 #include <QTextStream>
 
@@ -31,9 +37,12 @@
 
 namespace {
 
-class SilentSoundPlayer final : public lumetick::SoundPlayer {
+// Every sound is over as soon as it starts.
+class SilentSoundPlayer final : public lumetick::AlarmPlayer {
 public:
-    void play(const QString&, const std::function<bool()>&) override {}
+    void play(const QString&) override { emit finished(QString()); }
+    void stop() override {}
+    bool isPlaying() const override { return false; }
 };
 
 class SecondWatcher final : public QObject {
@@ -96,9 +105,13 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     const int seconds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 60;
 
-    SilentSoundPlayer sound;
-    DesktopPlatform desktop(&sound);
-    ClockModel model(desktop.clock(), desktop.timers(), sound);
+    const bool realSound = argc > 3 && QString::fromLocal8Bit(argv[2]) == QLatin1String("--real-sound");
+    SilentSoundPlayer silent;
+    // The helper's file from the command line: this program is not where
+    // the program's own folder would find it.
+    ProcessSoundPlayer helper(realSound ? QFile::decodeName(argv[3]) : QString());
+    DesktopPlatform desktop(realSound ? static_cast<AlarmPlayer*>(&helper) : &silent);
+    ClockModel model(desktop.clock(), desktop.timers(), desktop.sound());
     MainWindow form(desktop.platform(), model);
     SecondWatcher formWatcher(form.findChild<QLabel*>(QStringLiteral("lblLocalTime")), QStringLiteral("lumetick"));
     form.start();

@@ -18,7 +18,15 @@ Announcement::~Announcement() = default;
 
 void Announcement::check(int minute, int second, bool soundOn, bool silentOn) {
     switch (wwvTrigger(minute, second, soundOn, silentOn)) {
-    case WwvTrigger::EnableWwvTimer: soundTimer_->setEnabled(true); break;
+    case WwvTrigger::EnableWwvTimer:
+        // The first sound of the second comes at its start, from this tick:
+        // tmrWWV, switched on only now, would first tick an interval later.
+        // Once it runs, its own tick at the second's start plays it.
+        if (!soundTimer_->isEnabled()) {
+            soundTimer_->setEnabled(true);
+            emit announcementDue();
+        }
+        break;
     case WwvTrigger::EnableSilentTimer: silentTimer_->setEnabled(true); break;
     case WwvTrigger::Nothing: break;
     }

@@ -15,6 +15,8 @@ class Clock;
 // two timers in that second: tmrWWV (250 ms) when the announcement sounds,
 // tmrSilent (100 ms) when only the window flashes. tmrWWV stays armed after
 // its alarm and acts only in the announcement's second; tmrSilent fires once.
+// The main tick that switches tmrWWV on sounds the announcement itself, so
+// that its first sound starts with the second; tmrWWV's ticks repeat it.
 class Announcement : public QObject {
     Q_OBJECT
 public:

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/ClockModel.h"
 
-#include "core/AlarmSound.h"
+#include "core/AlarmPlayer.h"
 #include "core/Clock.h"
 #include "core/LocalClockText.h"
-#include "core/SoundPlayer.h"
 #include "core/SoundWarmUp.h"
+
+#include <utility>
 
 namespace lumetick {
 
@@ -19,7 +20,7 @@ constexpr char kAnnouncementStream[] = "Time-signal announcement";
 constexpr char kTestStream[] = "Alarm sound test";
 } // namespace
 
-ClockModel::ClockModel(const Clock& clock, TimerFactory& timers, SoundPlayer& sound, QObject* parent)
+ClockModel::ClockModel(const Clock& clock, TimerFactory& timers, AlarmPlayer& sound, QObject* parent)
     : QObject(parent), clock_(clock), sound_(sound), mainTimer_(timers.create(500)),
       reminder_(std::make_unique<Reminder>(clock, timers)),
       announcement_(std::make_unique<Announcement>(clock, timers)), zone_(std::make_unique<ZoneClock>(clock, timers)) {
@@ -34,6 +35,7 @@ ClockModel::ClockModel(const Clock& clock, TimerFactory& timers, SoundPlayer& so
         emit alarmFired(AlarmKind::Announcement);
         emit silentAlarmDue();
     });
+    connect(&sound_, &AlarmPlayer::finished, this, &ClockModel::soundFinished);
 }
 
 void ClockModel::startClock() { mainTimer_->setEnabled(true); }
@@ -54,6 +56,8 @@ void ClockModel::setTitleText(const QString& text) {
 }
 
 QString ClockModel::windowTitle(bool minimized) const {
+    if (sounding_ && !caption_.isEmpty())
+        return caption_;
     return minimized ? zone_->utcText() + QStringLiteral(" Zulu") : titleText_;
 }
 
@@ -65,24 +69,66 @@ void ClockModel::fillInDefaultSounds() {
 }
 
 void ClockModel::playSound(const QString& path) {
-    sound_.setStreamName(QString::fromLatin1(kTestStream));
-    playAlarmSound(sound_, path);
+    if (sounding_ || soundsEnded_)
+        return;
+    startSound(kTestStream, path, QString(), [](const QString&) {});
+}
+
+void ClockModel::endSounds() {
+    soundsEnded_ = true;
+    afterSound_ = {};
+    if (sounding_)
+        sound_.stop();
+}
+
+void ClockModel::holdAlarmTimers(bool held) {
+    // Released in the order they were made: ticks that fell due together
+    // fire in that order, as always.
+    reminder_->timer().setHeld(held);
+    announcement_->soundTimer().setHeld(held);
+    announcement_->silentTimer().setHeld(held);
+}
+
+void ClockModel::startSound(const char* stream, const QString& path, const QString& caption,
+                            std::function<void(const QString& problem)> after) {
+    if (soundsEnded_) {
+        after(QString());
+        return;
+    }
+    sounding_ = true;
+    caption_ = caption;
+    afterSound_ = std::move(after);
+    holdAlarmTimers(true);
+    emit soundingChanged(true);
+    if (!caption.isEmpty())
+        emit captionShown(caption);
+    sound_.setStreamName(QString::fromLatin1(stream));
+    sound_.play(path);
     warmUpUsed();
 }
 
-// A sound that could not be played is told at once; a sound stopped by a
-// request to end the program is not a failure.
-void ClockModel::playAlarm(AlarmKind kind, const QString& path) {
+void ClockModel::soundFinished(const QString& problem) {
+    if (!sounding_)
+        return;
+    sounding_ = false;
+    caption_.clear();
+    const std::function<void(const QString&)> after = std::exchange(afterSound_, {});
     if (soundsEnded_)
         return;
-    sound_.setStreamName(QString::fromLatin1(kind == AlarmKind::Reminder ? kReminderStream : kAnnouncementStream));
-    playAlarmSound(sound_, path);
-    warmUpUsed();
-    if (alarmSoundStopping())
-        return;
-    const QString why = sound_.lastProblem();
-    if (!why.isEmpty())
-        emit alarmSoundFailed(kind, path, why);
+    if (after)
+        after(problem);
+    // The caption has gone: the title rule shows what is now, as the main
+    // tick would.
+    emit titleRuleDue();
+    holdAlarmTimers(false);
+    emit soundingChanged(false);
+}
+
+// A sound stopped by a request to end the program is not a failure, and is
+// not told: nothing of its alarm follows.
+void ClockModel::tellSoundProblem(AlarmKind kind, const QString& path, const QString& problem) {
+    if (!problem.isEmpty())
+        emit alarmSoundFailed(kind, path, problem);
 }
 
 QString ClockModel::localTimeText() const { return localClockText(clock_.now().time()); }
@@ -101,6 +147,9 @@ void ClockModel::mainTick() {
 }
 
 void ClockModel::warmUpSound() {
+    // The player is busy with the sound; the next warm-up comes after it.
+    if (sounding_)
+        return;
     // Starting the sound helper and sending it the warm-up takes some
     // milliseconds: they go into the main tick of the second's later half,
     // which shows no new second, so that the tick that does is painted at
@@ -129,31 +178,41 @@ void ClockModel::warmUpSound() {
     warmPath_ = path;
 }
 
-// The sound holds the handler on purpose: the caption stays in view until it
-// ends, and no timer acts meanwhile. A request to end the program stops the
-// sound, and then nothing more happens here: no flash before the program ends.
+// The sound plays beside the clock, and the rest of the alarm follows its
+// end: the caption stays in view until then, and the alarm timers are held
+// meanwhile. A request to end the program stops the sound, and then nothing
+// more happens here: no flash before the program ends.
 void ClockModel::reminderAlarm() {
     emit alarmFired(AlarmKind::Reminder);
-    if (options_.reminderSound()) {
-        emit captionShown(QString::fromLatin1(kReminderCaption));
-        playAlarm(AlarmKind::Reminder, reminderSoundFile_);
-        if (alarmSoundStopping())
-            return;
-        titleText_ = QString::fromLatin1(kTitle);
+    if (!options_.reminderSound()) {
+        if (options_.silentAlarm())
+            titleText_ = QString::fromLatin1(kReminderCaption);
+        emit silentAlarmDue();
+        return;
     }
-    if (options_.silentAlarm())
-        titleText_ = QString::fromLatin1(kReminderCaption);
-    emit silentAlarmDue();
+    const QString path = reminderSoundFile_;
+    startSound(kReminderStream, path, QString::fromLatin1(kReminderCaption), [this, path](const QString& problem) {
+        tellSoundProblem(AlarmKind::Reminder, path, problem);
+        titleText_ = QString::fromLatin1(kTitle);
+        if (options_.silentAlarm())
+            titleText_ = QString::fromLatin1(kReminderCaption);
+        emit silentAlarmDue();
+    });
 }
 
 void ClockModel::announcementAlarm() {
-    emit alarmFired(AlarmKind::Announcement);
-    emit captionShown(QString::fromLatin1(kAnnouncementCaption));
-    playAlarm(AlarmKind::Announcement, announcementSoundFile_);
-    if (alarmSoundStopping())
+    // The main tick's first sound of the second, while another sound still
+    // plays: tmrWWV, held meanwhile, plays it after that one.
+    if (sounding_)
         return;
-    emit captionShown(titleText_);
-    emit silentAlarmDue();
+    emit alarmFired(AlarmKind::Announcement);
+    const QString path = announcementSoundFile_;
+    startSound(kAnnouncementStream, path, QString::fromLatin1(kAnnouncementCaption),
+               [this, path](const QString& problem) {
+                   tellSoundProblem(AlarmKind::Announcement, path, problem);
+                   emit captionShown(titleText_);
+                   emit silentAlarmDue();
+               });
 }
 
 } // namespace lumetick

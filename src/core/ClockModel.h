@@ -11,19 +11,26 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace lumetick {
 
+class AlarmPlayer;
 class Clock;
-class SoundPlayer;
 
 // The program's state and its clockwork, free of any window: the options,
 // the station ID reminder, the hourly announcement, the UTC clock, the two
 // alarm sounds and the title text. The main timer (Timer1, 500 ms) reads the
 // local time, arms the announcement in its second and asks the window to
 // apply its title rule.
+//
+// An alarm's sound plays beside the clock: while the model is sounding, the
+// alarm timers (tmrID, tmrWWV, tmrSilent) are held (a tick that falls due
+// fires once afterwards), the alarm's caption is the window's title whatever
+// state the window is in, and the window holds the user's commands; the
+// main tick and the zone timer go on, so the clocks show the true time.
 //
 // Timers are made in a fixed order (Timer1, tmrID, tmrWWV, tmrSilent, the
 // zone timer) because timers that fall due together fire in the order they
@@ -38,15 +45,17 @@ public:
     enum class AlarmKind { Reminder, Announcement };
     Q_ENUM(AlarmKind)
 
-    ClockModel(const Clock& clock, TimerFactory& timers, SoundPlayer& sound, QObject* parent = nullptr);
+    ClockModel(const Clock& clock, TimerFactory& timers, AlarmPlayer& sound, QObject* parent = nullptr);
     ~ClockModel() override;
 
     // Starts the main tick (the window that shows the clock is there).
     void startClock();
-    // The program is ending (its close sequence has run): no alarm sound
-    // starts any more. A timer that falls due before the event loop has
-    // ended would otherwise play one whole, with nothing left to stop it.
-    void endSounds() { soundsEnded_ = true; }
+    // The program is ending (its close sequence runs): a sound that plays
+    // stops at once and nothing of its alarm follows (no flash on the way
+    // out), and no alarm sound starts any more. A timer that falls due
+    // before the event loop has ended would otherwise play one whole, with
+    // nothing left to stop it.
+    void endSounds();
 
     const Clock& clock() const { return clock_; }
     Options& options() { return options_; }
@@ -63,9 +72,14 @@ public:
     // countdown, or the alarm's name after a silent alarm.
     QString titleText() const { return titleText_; }
     void setTitleText(const QString& text);
-    // The window's title for a window state: the UTC clock and " Zulu" while
-    // minimized, the title text otherwise.
+    // The window's title for a window state: the alarm's caption while its
+    // sound plays, else the UTC clock and " Zulu" while minimized, the title
+    // text otherwise.
     QString windowTitle(bool minimized) const;
+
+    // True from the start of a sound (an alarm's or a test of one) to its
+    // end: see the class comment.
+    bool sounding() const { return sounding_; }
 
     // The alarm sounds' paths as chosen (relative paths are resolved against
     // the program's folder); empty until start-up fills in the default.
@@ -75,7 +89,7 @@ public:
     void setAnnouncementSoundFile(const QString& path) { announcementSoundFile_ = path; }
     // Empty paths become the default sound.
     void fillInDefaultSounds();
-    // Plays a sound to its end (a test of an alarm sound).
+    // Plays a sound (a test of an alarm sound); nothing while a sound plays.
     void playSound(const QString& path);
 
     // The local clock text of now.
@@ -90,6 +104,9 @@ signals:
     // A caption shown as the title at once, whatever the window's state (an
     // alarm's name while its sound plays).
     void captionShown(const QString& caption);
+    // A sound began (true) or ended (false). At the end, whatever the alarm
+    // does after its sound has been done, and the held timers fire next.
+    void soundingChanged(bool sounding);
     // An alarm fell due: the window flashes if the silent alarm is on.
     void silentAlarmDue();
     // An alarm is being carried out, in any of its forms; sent before its
@@ -103,7 +120,15 @@ private:
     void mainTick();
     void reminderAlarm();
     void announcementAlarm();
-    void playAlarm(AlarmKind kind, const QString& path);
+    // Plays `path` as `stream`, showing `caption` meanwhile (none: the title
+    // is left as it is), and runs `after` with the player's problem at the
+    // end, unless the program ends first.
+    void startSound(const char* stream, const QString& path, const QString& caption,
+                    std::function<void(const QString& problem)> after);
+    void soundFinished(const QString& problem);
+    void holdAlarmTimers(bool held);
+    // A sound that could not be played is told at once.
+    void tellSoundProblem(AlarmKind kind, const QString& path, const QString& problem);
     // Warms the sound player up for the alarm sound due in the next moment,
     // and lets a warm-up go when none is.
     void warmUpSound();
@@ -111,7 +136,7 @@ private:
     void warmUpUsed() { warmPath_.reset(); }
 
     const Clock& clock_;
-    SoundPlayer& sound_;
+    AlarmPlayer& sound_;
     Options options_;
     Appearance appearance_;
     std::unique_ptr<Timer> mainTimer_;
@@ -124,6 +149,9 @@ private:
     // The path the sound player is warmed up for, while it is.
     std::optional<QString> warmPath_;
     bool soundsEnded_ = false;
+    bool sounding_ = false;
+    QString caption_;
+    std::function<void(const QString&)> afterSound_;
 };
 
 } // namespace lumetick

@@ -7,7 +7,6 @@
 #include <QFile>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -17,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <utility>
@@ -27,8 +27,8 @@ namespace lumetick {
 
 namespace {
 
-// How long one look at the helper's answer waits.
-constexpr int kSliceMs = 2;
+// How often a helper told to exit is looked at until it has.
+constexpr int kReapLookMs = 10;
 
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -38,10 +38,27 @@ std::atomic<pid_t> g_helperGroup{0};
 
 } // namespace
 
-ProcessSoundPlayer::ProcessSoundPlayer(QString helperPath, int answerTimeoutMs)
-    : helperPath_(std::move(helperPath)), answerTimeoutMs_(answerTimeoutMs) {}
+ProcessSoundPlayer::ProcessSoundPlayer(QString helperPath, int answerTimeoutMs, QObject* parent)
+    : AlarmPlayer(parent), helperPath_(std::move(helperPath)), answerTimeoutMs_(answerTimeoutMs) {
+    deadline_.setSingleShot(true);
+    connect(&deadline_, &QTimer::timeout, this, &ProcessSoundPlayer::checkDeadlines);
+    reaper_.setInterval(kReapLookMs);
+    connect(&reaper_, &QTimer::timeout, this, &ProcessSoundPlayer::reapEnded);
+}
 
-ProcessSoundPlayer::~ProcessSoundPlayer() { end(); }
+// The player goes (the program is ending): each helper is told to exit and
+// given kEndTimeoutMs to do so, as the end of a sound gives it, and nothing
+// of any is left running afterwards.
+ProcessSoundPlayer::~ProcessSoundPlayer() {
+    answers_.reset();
+    end();
+    reaper_.stop();
+    while (!ending_.empty()) {
+        reapEnded();
+        if (!ending_.empty())
+            usleep(kReapLookMs * 1000);
+    }
+}
 
 QString ProcessSoundPlayer::defaultHelperPath(const QString& programFolder) {
     return QDir::cleanPath(programFolder + QLatin1Char('/') + QStringLiteral(LUMETICK_SOUND_HELPER));
@@ -56,10 +73,43 @@ void ProcessSoundPlayer::noSound(const char* cause, const QString& why) {
     std::fflush(stderr);
 }
 
+namespace {
+
+// Whether process `pid` (a child not yet reaped) has ended, looked at
+// without reaping it: while it is not reaped its id stays its own, and so
+// does its group's.
+bool hasEnded(pid_t pid) {
+    siginfo_t info{};
+    int looked;
+    while ((looked = waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT)) < 0 && errno == EINTR) {
+    }
+    return looked != 0 || info.si_pid != 0;
+}
+
+// Ends what is left of the ended (or killed) helper's group and reaps the
+// helper; says how it ended.
+QString reap(pid_t pid) {
+    ::kill(-pid, SIGKILL);
+    pid_t expected = pid;
+    g_helperGroup.compare_exchange_strong(expected, 0);
+    int status = 0;
+    pid_t r;
+    while ((r = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (r < 0)
+        return QStringLiteral("it has gone");
+    if (WIFSIGNALED(status))
+        return QStringLiteral("it was ended by signal %1").arg(WTERMSIG(status));
+    return QStringLiteral("it exited with status %1").arg(WEXITSTATUS(status));
+}
+
+} // namespace
+
 bool ProcessSoundPlayer::start(QString& why) {
-    if (pid_ > 0 && endedWhy().isEmpty())
+    if (pid_ > 0 && !hasEnded(pid_))
         return true;
-    end();
+    if (pid_ > 0)
+        kill();
     // One socket both ways: the helper's standard input and output. Writes
     // to it can be kept from raising SIGPIPE in the program when the helper
     // has gone, which a pipe cannot.
@@ -122,39 +172,6 @@ bool ProcessSoundPlayer::send(const QByteArray& line) {
     });
 }
 
-QString ProcessSoundPlayer::endedWhy() {
-    if (pid_ <= 0)
-        return QStringLiteral("it is not running");
-    // Looked at without reaping it: while the helper is not reaped its id
-    // stays its own, and so does its group's, which is ended first with
-    // anything the helper left running in it.
-    siginfo_t info{};
-    int looked;
-    while ((looked = waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT)) < 0 && errno == EINTR) {
-    }
-    if (looked == 0 && info.si_pid == 0)
-        return {};
-    endGroup();
-    int status = 0;
-    pid_t r;
-    while ((r = waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
-    }
-    pid_ = -1;
-    if (r < 0)
-        return QStringLiteral("it has gone");
-    if (WIFSIGNALED(status))
-        return QStringLiteral("it was ended by signal %1").arg(WTERMSIG(status));
-    return QStringLiteral("it exited with status %1").arg(WEXITSTATUS(status));
-}
-
-void ProcessSoundPlayer::endGroup() {
-    if (pid_ <= 0)
-        return;
-    ::kill(-pid_, SIGKILL);
-    pid_t expected = pid_;
-    g_helperGroup.compare_exchange_strong(expected, 0);
-}
-
 void ProcessSoundPlayer::endEveryHelper() {
     const pid_t group = g_helperGroup.exchange(0);
     if (group > 0)
@@ -162,12 +179,10 @@ void ProcessSoundPlayer::endEveryHelper() {
 }
 
 void ProcessSoundPlayer::kill() {
-    if (pid_ > 0) {
-        endGroup();
-        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-        }
-        pid_ = -1;
-    }
+    answers_.reset();
+    if (pid_ > 0)
+        reap(pid_);
+    pid_ = -1;
     if (fd_ >= 0)
         close(fd_);
     fd_ = -1;
@@ -175,137 +190,210 @@ void ProcessSoundPlayer::kill() {
 }
 
 void ProcessSoundPlayer::end() {
+    answers_.reset();
     if (fd_ >= 0)
         close(fd_);
     fd_ = -1;
     preparedPath_.clear();
     if (pid_ <= 0)
         return;
-    const qint64 deadline = soundhelper::steadyMs() + kEndTimeoutMs;
-    while (endedWhy().isEmpty()) {
-        if (soundhelper::steadyMs() >= deadline) {
-            kill();
-            return;
-        }
-        poll(nullptr, 0, kSliceMs);
-    }
+    ending_.push_back({pid_, soundhelper::steadyMs() + kEndTimeoutMs});
+    pid_ = -1;
+    if (!reaper_.isActive())
+        reaper_.start();
 }
 
-void ProcessSoundPlayer::play(const QString& path, const std::function<bool()>& keepPlaying) {
+void ProcessSoundPlayer::reapEnded() {
+    const qint64 now = soundhelper::steadyMs();
+    if (playing_ && outputClosedAtMs_ && pid_ > 0) {
+        const bool ended = hasEnded(pid_);
+        if (ended || now - *outputClosedAtMs_ >= kEndTimeoutMs) {
+            const QString status = reap(pid_);
+            pid_ = -1;
+            kill();
+            noSound("ended", QStringLiteral("the sound helper %1 ended before it answered: %2")
+                                 .arg(helperPath_, ended ? status : QStringLiteral("it closed its output")));
+            if (ending_.empty())
+                reaper_.stop();
+            finish(lastProblem_);
+            return;
+        }
+    }
+    for (auto e = ending_.begin(); e != ending_.end();) {
+        if (hasEnded(e->pid) || now >= e->killAtMs) {
+            reap(e->pid);
+            e = ending_.erase(e);
+        } else {
+            ++e;
+        }
+    }
+    if (ending_.empty() && !(playing_ && outputClosedAtMs_))
+        reaper_.stop();
+}
+
+void ProcessSoundPlayer::finish(const QString& problem) {
+    playing_ = false;
+    answers_.reset();
+    deadline_.stop();
+    stopSentMs_.reset();
+    outputClosedAtMs_.reset();
+    lastProblem_ = problem;
+    emit finished(problem);
+}
+
+void ProcessSoundPlayer::play(const QString& path) {
+    if (playing_)
+        return;
     lastProblem_.clear();
     QString why;
     if (!start(why)) {
         noSound("start", why);
+        finish(lastProblem_);
         return;
     }
-    const auto ended = [&] {
-        // Its output closes a moment before its status can be read.
-        QString status;
-        const qint64 deadline = soundhelper::steadyMs() + kEndTimeoutMs;
-        while ((status = endedWhy()).isEmpty() && soundhelper::steadyMs() < deadline)
-            poll(nullptr, 0, kSliceMs);
-        kill();
-        noSound("ended", QStringLiteral("the sound helper %1 ended before it answered: %2")
-                             .arg(helperPath_, status.isEmpty() ? QStringLiteral("it closed its output") : status));
-    };
+    playing_ = true;
+    playingPath_ = path;
     if (!send("play " + soundhelper::encode(path))) {
-        ended();
+        // Gone already: its status says why.
+        const bool ended = hasEnded(pid_);
+        const QString status = ended ? reap(pid_) : QStringLiteral("it does not read its input");
+        if (ended)
+            pid_ = -1;
+        kill();
+        noSound("ended", QStringLiteral("the sound helper %1 ended before it answered: %2").arg(helperPath_, status));
+        finish(lastProblem_);
         return;
     }
     preparedPath_.clear();
-
-    const qint64 begunAt = soundhelper::steadyMs();
-    qint64 lastHeard = begunAt;
+    begunAtMs_ = soundhelper::steadyMs();
+    lastHeardMs_ = begunAtMs_;
     // However often the helper says it is playing, the sound is over once
     // its file's length has passed, and the time allowed for an answer
     // after that.
-    const std::optional<qint64> lengthMs = wavLengthMs(path);
-    const qint64 overAt = begunAt + lengthMs.value_or(0) + answerTimeoutMs_;
-    std::optional<qint64> stopSent;
-    for (;;) {
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, kSliceMs) > 0) {
-            char chunk[4096];
-            const ssize_t n = read(fd_, chunk, sizeof chunk);
-            if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
-                ended();
-                return;
-            }
-            if (n > 0) {
-                input_.append(chunk, n);
-                lastHeard = soundhelper::steadyMs();
-            }
-        }
-        while (const std::optional<QByteArray> answer = input_.take()) {
-            const QByteArray& line = *answer;
-            if (line == "playing")
-                continue;
-            if (line == "done") {
-                end();
-                return;
-            }
-            const qsizetype tab = line.indexOf('\t');
-            if (line.startsWith("problem ") && tab > 8) {
-                const QByteArray cause = line.mid(8, tab - 8);
-                const QString told = soundhelper::decode(line.mid(tab + 1));
-                problemLog_.tell(path, cause.constData(), told);
-                lastProblem_ = told;
-                end();
-                return;
-            }
-            kill();
-            noSound("answer", QStringLiteral("the sound helper %1 gave an answer this program does not know: %2")
-                                  .arg(helperPath_, QString::fromUtf8(line.left(80))));
+    lengthMs_ = wavLengthMs(path);
+    answers_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+    connect(answers_.get(), &QSocketNotifier::activated, this, &ProcessSoundPlayer::readAnswers);
+    checkDeadlines();
+}
+
+void ProcessSoundPlayer::readAnswers() {
+    char chunk[4096];
+    const ssize_t n = read(fd_, chunk, sizeof chunk);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN))
+        return;
+    if (n <= 0) {
+        // Its output closes a moment before its status can be read: it is
+        // looked at from the event loop until it can, for kEndTimeoutMs.
+        answers_.reset();
+        deadline_.stop();
+        outputClosedAtMs_ = soundhelper::steadyMs();
+        if (!reaper_.isActive())
+            reaper_.start();
+        reapEnded();
+        return;
+    }
+    input_.append(chunk, n);
+    lastHeardMs_ = soundhelper::steadyMs();
+    while (const std::optional<QByteArray> answer = input_.take()) {
+        const QByteArray& line = *answer;
+        if (line == "playing")
+            continue;
+        if (line == "done") {
+            end();
+            finish({});
             return;
         }
-        if (input_.overlong()) {
-            kill();
-            noSound("answer", QStringLiteral("the sound helper %1 gave an answer this program does not know: "
-                                             "a line of more than %2 bytes")
-                                  .arg(helperPath_)
-                                  .arg(soundhelper::kMaxLineBytes));
+        const qsizetype tab = line.indexOf('\t');
+        if (line.startsWith("problem ") && tab > 8) {
+            const QByteArray cause = line.mid(8, tab - 8);
+            const QString told = soundhelper::decode(line.mid(tab + 1));
+            problemLog_.tell(playingPath_, cause.constData(), told);
+            end();
+            finish(told);
             return;
         }
-        const qint64 now = soundhelper::steadyMs();
-        if (stopSent) {
-            // Stopped: the sound is over for the program whether or not the
-            // helper says so in time.
-            if (now - *stopSent >= kEndTimeoutMs) {
-                kill();
-                return;
-            }
-        } else if (!keepPlaying()) {
-            stopSent = soundhelper::steadyMs();
-            if (!send(QByteArrayLiteral("stop"))) {
-                kill();
-                return;
-            }
-        } else if (now - lastHeard >= answerTimeoutMs_) {
+        kill();
+        noSound("answer", QStringLiteral("the sound helper %1 gave an answer this program does not know: %2")
+                              .arg(helperPath_, QString::fromUtf8(line.left(80))));
+        finish(lastProblem_);
+        return;
+    }
+    if (input_.overlong()) {
+        kill();
+        noSound("answer", QStringLiteral("the sound helper %1 gave an answer this program does not know: "
+                                         "a line of more than %2 bytes")
+                              .arg(helperPath_)
+                              .arg(soundhelper::kMaxLineBytes));
+        finish(lastProblem_);
+        return;
+    }
+    checkDeadlines();
+}
+
+// The bounds of a sound, looked at when the helper speaks and when the
+// nearest of them falls due; the timer is moved on at each answer, which
+// costs no wake-up.
+void ProcessSoundPlayer::checkDeadlines() {
+    if (!playing_ || outputClosedAtMs_)
+        return;
+    const qint64 now = soundhelper::steadyMs();
+    qint64 next;
+    if (stopSentMs_) {
+        // Stopped: the sound is over for the program whether or not the
+        // helper says so in time.
+        if (now - *stopSentMs_ >= kEndTimeoutMs) {
+            kill();
+            finish({});
+            return;
+        }
+        next = *stopSentMs_ + kEndTimeoutMs;
+    } else {
+        const qint64 overAt = begunAtMs_ + lengthMs_.value_or(0) + answerTimeoutMs_;
+        if (now - lastHeardMs_ >= answerTimeoutMs_) {
             kill();
             noSound("silent", QStringLiteral("the sound helper %1 did not answer within %2 ms, and was ended")
                                   .arg(helperPath_)
                                   .arg(answerTimeoutMs_));
+            finish(lastProblem_);
             return;
-        } else if (now >= overAt) {
+        }
+        if (now >= overAt) {
             kill();
             noSound("overlong", QStringLiteral("the sound helper %1 was still playing %2 ms after a sound of %3 ms "
                                                "had begun, and was ended")
                                     .arg(helperPath_)
-                                    .arg(now - begunAt)
-                                    .arg(lengthMs.value_or(0)));
+                                    .arg(now - begunAtMs_)
+                                    .arg(lengthMs_.value_or(0)));
+            finish(lastProblem_);
             return;
         }
+        next = std::min(lastHeardMs_ + answerTimeoutMs_, overAt);
     }
+    deadline_.start(int(std::max<qint64>(1, next - now)));
+}
+
+void ProcessSoundPlayer::stop() {
+    if (!playing_ || stopSentMs_)
+        return;
+    stopSentMs_ = soundhelper::steadyMs();
+    if (!send(QByteArrayLiteral("stop"))) {
+        kill();
+        finish({});
+        return;
+    }
+    checkDeadlines();
 }
 
 void ProcessSoundPlayer::setStreamName(const QString& name) {
     streamName_ = name;
-    if (pid_ > 0 && !send("stream " + soundhelper::encode(name)))
+    if (pid_ > 0 && !send("stream " + soundhelper::encode(name)) && !playing_)
         kill();
 }
 
 void ProcessSoundPlayer::prepare(const QString& path) {
-    if (pid_ > 0 && preparedPath_ == path && endedWhy().isEmpty())
+    if (playing_)
+        return;
+    if (pid_ > 0 && preparedPath_ == path && !hasEnded(pid_))
         return;
     QString why;
     if (!start(why)) {
@@ -323,6 +411,9 @@ void ProcessSoundPlayer::prepare(const QString& path) {
     preparedPath_ = path;
 }
 
-void ProcessSoundPlayer::release() { end(); }
+void ProcessSoundPlayer::release() {
+    if (!playing_)
+        end();
+}
 
 } // namespace lumetick

@@ -1,14 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/AlarmPlayer.h"
 #include "core/SoundHelperProtocol.h"
 #include "core/SoundPlayer.h"
 
 #include <QByteArray>
 #include <QSet>
+#include <QSocketNotifier>
 #include <QString>
+#include <QTimer>
 
 #include <sys/types.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace lumetick {
 
@@ -21,46 +28,58 @@ namespace lumetick {
 // nothing in the environment chooses it. It inherits the environment (the
 // sound server's address, SDL's driver) and standard error.
 //
-// play() waits for the helper's answer in slices of a few milliseconds and
-// asks `keepPlaying` between them; when that answers false the helper is told
-// to stop and given a moment to do so, and is then killed if it has not.
-// Every wait is bounded: a helper that says nothing for `answerTimeoutMs`
-// (while a sound plays it says so four times a second) is killed, and so is
-// one still playing `answerTimeoutMs` after the file's length (read from its
-// WAV header) has passed.
+// play() sends the helper its command and returns; the helper's answers are
+// read from the event loop as they come (a socket notifier), and finished()
+// is sent when it says the sound is over. Nothing waits or polls meanwhile:
+// while a sound plays the program wakes for the helper's answer four times a
+// second and for nothing else of the sound's. stop() tells the helper to stop
+// and gives it a moment to do so; it is then killed if it has not. Every
+// wait is bounded: a helper that says nothing for `answerTimeoutMs` (while a
+// sound plays it says so four times a second) is killed, and so is one still
+// playing `answerTimeoutMs` after the file's length (read from its WAV
+// header) has passed.
 //
-// The helper runs in a process group of its own, and the whole group is
-// killed when the helper ends or is ended, so that nothing it started
-// outlives its sound.
+// After a sound the helper's input is closed, which tells it to exit; it is
+// reaped from the event loop once it has, and killed if it has not within
+// kEndTimeoutMs. The helper runs in a process group of its own, and the whole
+// group is killed when the helper ends or is ended, so that nothing it
+// started outlives its sound.
 //
 // A helper that cannot be started, ends before it answers, stops answering
-// or answers what the program does not understand: silence, lastProblem()
+// or answers what the program does not understand: silence, the problem
 // says why, and standard error gets one line for each such cause in a run
 // ("lumetick: no sound: ..."). Every later sound starts the helper anew. The
 // player's own problems with a file ("lumetick: not playing ...") come back
 // from the helper and are told here, once for each file and cause in the run.
-class ProcessSoundPlayer final : public SoundPlayer {
+class ProcessSoundPlayer final : public AlarmPlayer {
+    Q_OBJECT
 public:
     static constexpr int kDefaultAnswerTimeoutMs = 10000;
     // How long a helper told to stop, or to exit, has before it is killed.
     static constexpr int kEndTimeoutMs = 1000;
 
-    explicit ProcessSoundPlayer(QString helperPath, int answerTimeoutMs = kDefaultAnswerTimeoutMs);
+    explicit ProcessSoundPlayer(QString helperPath, int answerTimeoutMs = kDefaultAnswerTimeoutMs,
+                                QObject* parent = nullptr);
     ~ProcessSoundPlayer() override;
     ProcessSoundPlayer(const ProcessSoundPlayer&) = delete;
     ProcessSoundPlayer& operator=(const ProcessSoundPlayer&) = delete;
 
-    using SoundPlayer::play;
-    void play(const QString& path, const std::function<bool()>& keepPlaying) override;
+    void play(const QString& path) override;
+    void stop() override;
+    bool isPlaying() const override { return playing_; }
     void setStreamName(const QString& name) override;
-    QString lastProblem() const override { return lastProblem_; }
     void prepare(const QString& path) override;
     void release() override;
+    // Why the last sound was not heard, or empty when it was played or was
+    // stopped.
+    QString lastProblem() const { return lastProblem_; }
 
     QString helperPath() const { return helperPath_; }
-    // The running helper's process id, or -1 (from a prepare() to the end of
-    // the play or the release()).
+    // The running helper's process id, or -1 (from a prepare() or play() to
+    // the end of the sound or the release()).
     pid_t helperPid() const { return pid_; }
+    // True until every helper of this player has been reaped.
+    bool helpersRunning() const { return pid_ > 0 || !ending_.empty(); }
 
     // The helper's file for the program in `programFolder`.
     static QString defaultHelperPath(const QString& programFolder);
@@ -73,18 +92,24 @@ public:
 private:
     // Starts the helper unless it runs; false with `why` set when it cannot.
     bool start(QString& why);
-    // Closes the helper's input, which tells it to exit, and reaps it; kills
-    // it when it has not ended within kEndTimeoutMs.
+    // Closes the helper's input, which tells it to exit; it is reaped from
+    // the event loop, and killed when it has not ended within kEndTimeoutMs.
     void end();
-    // Kills the helper's process group (the helper and whatever it started);
-    // the helper must not have been reaped yet.
-    void endGroup();
+    // Kills the helper's process group (the helper and whatever it started)
+    // and reaps it at once.
     void kill();
     bool send(const QByteArray& line);
-    // The helper's status once it has ended (it is then reaped), or -1 while
-    // it runs.
-    QString endedWhy();
+    void readAnswers();
+    void checkDeadlines();
+    void reapEnded();
+    // The sound is over for the program: tells it, last in every path.
+    void finish(const QString& problem);
     void noSound(const char* cause, const QString& why);
+
+    struct Ending {
+        pid_t pid;
+        qint64 killAtMs;
+    };
 
     QString helperPath_;
     int answerTimeoutMs_;
@@ -96,6 +121,22 @@ private:
     QString lastProblem_;
     QSet<QByteArray> toldCauses_;
     SoundProblemLog problemLog_;
+
+    // The sound being played.
+    bool playing_ = false;
+    QString playingPath_;
+    qint64 begunAtMs_ = 0;
+    qint64 lastHeardMs_ = 0;
+    std::optional<qint64> lengthMs_;
+    std::optional<qint64> stopSentMs_;
+    // The helper closed its output before it answered; its status is read
+    // once it has ended.
+    std::optional<qint64> outputClosedAtMs_;
+    std::unique_ptr<QSocketNotifier> answers_;
+    QTimer deadline_;
+    // Helpers told to exit and not yet reaped.
+    std::vector<Ending> ending_;
+    QTimer reaper_;
 };
 
 } // namespace lumetick

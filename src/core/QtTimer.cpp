@@ -22,12 +22,6 @@
 namespace lumetick {
 
 namespace {
-int g_holds = 0;
-// The timers that fell due while held, in the order they did.
-std::vector<QtTimer*>& dueWhileHeld() {
-    static std::vector<QtTimer*> timers;
-    return timers;
-}
 // Every QtTimer that exists, in the order they were made.
 std::vector<QtTimer*>& liveTimers() {
     static std::vector<QtTimer*> timers;
@@ -117,21 +111,6 @@ void timerGone(QtTimer* t) {
 }
 } // namespace
 
-QtTimer::Hold::Hold() { ++g_holds; }
-
-QtTimer::Hold::~Hold() {
-    if (--g_holds > 0)
-        return;
-    // Each fires once, from the event loop, after whatever holds the thread
-    // now has returned to it; a zero-delay single shot keeps their order.
-    const std::vector<QtTimer*> due = std::exchange(dueWhileHeld(), {});
-    for (QtTimer* t : due) {
-        t->dueWhileHeld_ = false;
-        if (t->enabled_)
-            t->timer_.start(0);
-    }
-}
-
 QtTimer::QtTimer(int intervalMs) : interval_(intervalMs) {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
@@ -141,16 +120,20 @@ QtTimer::QtTimer(int intervalMs) : interval_(intervalMs) {
 
 QtTimer::~QtTimer() {
     *alive_ = false;
-    forgetDueTick();
     timerGone(this);
 }
 
-void QtTimer::forgetDueTick() {
-    if (!dueWhileHeld_)
+void QtTimer::setHeld(bool held) {
+    if (held == held_)
         return;
+    held_ = held;
+    if (held || !dueWhileHeld_)
+        return;
+    // The tick that fell due fires once, from the event loop, after
+    // whatever ended the hold has returned to it.
     dueWhileHeld_ = false;
-    auto& due = dueWhileHeld();
-    due.erase(std::remove(due.begin(), due.end(), this), due.end());
+    if (enabled_)
+        timer_.start(0);
 }
 
 void QtTimer::setInterval(int ms) {
@@ -167,7 +150,7 @@ void QtTimer::setEnabled(bool on) {
         arm();
     } else {
         timer_.stop();
-        forgetDueTick();
+        dueWhileHeld_ = false;
     }
 }
 
@@ -214,18 +197,15 @@ void QtTimer::rearmAfterClockJump(const QtTimer* except) {
 void QtTimer::onTimeout() {
     if (!enabled_)
         return;
-    if (g_holds > 0) {
-        if (!dueWhileHeld_) {
-            dueWhileHeld_ = true;
-            dueWhileHeld().push_back(this);
-        }
+    if (held_) {
+        dueWhileHeld_ = true;
         return;
     }
     // Any wake is the moment to notice that the wall clock was set.
     rearmAfterClockJump(this);
-    // Re-arm before the handler: a handler that blocks for seconds (a sound)
-    // leaves exactly one tick pending, and one that disables the timer
-    // cancels it.
+    // Re-arm before the handler: a handler that blocks for a while (the
+    // silent alarm's flash) leaves exactly one tick pending, and one that
+    // disables the timer cancels it.
     arm();
     const std::weak_ptr<bool> alive = alive_;
     fire();

@@ -27,21 +27,14 @@ public:
     explicit QtTimer(int intervalMs);
     ~QtTimer() override;
 
-    // While a Hold lives, no QtTimer fires: one that falls due is marked
-    // and fires once after the last Hold has gone, the marked ones in the
-    // order they fell due, from the event loop. The program holds its timers
-    // while a sound plays and other events are handled.
-    class Hold {
-    public:
-        Hold();
-        ~Hold();
-        Hold(const Hold&) = delete;
-        Hold& operator=(const Hold&) = delete;
-    };
     void setInterval(int ms) override;
     int interval() const override { return interval_; }
     void setEnabled(bool on) override;
     bool isEnabled() const override { return enabled_; }
+    // A tick that falls due while held is marked and fires once after the
+    // hold ends, from the event loop.
+    void setHeld(bool held) override;
+    bool isHeld() const override { return held_; }
     void wakeHintChanged() override;
 
     // Milliseconds from `nowMsSinceEpoch` to the next grid point of the
@@ -66,12 +59,12 @@ private:
     void arm();
     void rearmIfPending();
     void onTimeout();
-    void forgetDueTick();
     static void rearmAfterClockJump(const QtTimer* except);
 
     QTimer timer_;
     int interval_;
     bool enabled_ = false;
+    bool held_ = false;
     bool dueWhileHeld_ = false;
     // Wall clock less monotonic clock when the shot was armed.
     qint64 armedOffsetMs_ = 0;

@@ -45,8 +45,8 @@ signals:
     // The countdown title of this minute of the cycle, "( 10 ) Lumetick" to
     // "( 1 ) Lumetick".
     void countdownChanged(const QString& title);
-    // The cycle's alarm second. Whatever a receiver does (a sound holds the
-    // thread) happens inside the tick, before the restart is decided.
+    // The cycle's alarm second. The restart comes from a later tick (the
+    // first one after the alarm's sound, which holds tmrID while it plays).
     void alarmDue();
 
 private:

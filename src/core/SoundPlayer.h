@@ -34,8 +34,9 @@ private:
     QSet<QString> told_;
 };
 
-// Plays a WAV file and returns only when it has been played to its end, or
-// as soon as `keepPlaying` answers false. The player asks `keepPlaying`
+// The sound helper's player (see AlarmPlayer for the program's side): plays
+// a WAV file and returns only when it has been played to its end, or as soon
+// as `keepPlaying` answers false. The player asks `keepPlaying`
 // every few milliseconds while the sound plays; that is also the moment in
 // which the caller may look at the rest of the program (an end request).
 class SoundPlayer {

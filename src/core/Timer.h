@@ -31,6 +31,13 @@ public:
     virtual int interval() const = 0;
     virtual void setEnabled(bool on) = 0;
     virtual bool isEnabled() const = 0;
+    // While held the timer does not fire. A tick that falls due meanwhile is
+    // kept: it fires once, from the event loop, after the hold ends, and the
+    // ticks after it follow its usual schedule; missed ticks are never made
+    // up. Its owner holds it while something must not be interrupted (an
+    // alarm sound) and the rest of the program goes on.
+    virtual void setHeld(bool held) = 0;
+    virtual bool isHeld() const = 0;
     void setHandler(std::function<void()> h) { handler_ = std::move(h); }
 
     void setWakeHint(WakeHint hint) {

@@ -70,6 +70,12 @@ AlarmOptionsDialog::AlarmOptionsDialog(ClockModel& model, const Platform& platfo
     : FixedDialog(parent), model_(model), platform_(platform) {
     setObjectName(QStringLiteral("frmAlarmOpts"));
     setWindowTitle(kCaption);
+    connect(&model_, &ClockModel::soundingChanged, this, [this](bool sounding) {
+        if (!sounding && testing_) {
+            testing_ = false;
+            setWindowTitle(kCaption);
+        }
+    });
     // "&OK" only hides the dialog: it stays loaded, with what its labels
     // say, until it is closed. Deleting it on close would also delete it
     // when its modal loop returns after a hide, before its close handling
@@ -187,13 +193,18 @@ void AlarmOptionsDialog::chooseAlarmFile(Alarm which) {
     (which == IDAlarmKind ? lblID : lblWWV)->setText(QString::fromLatin1(t.selected));
 }
 
-// The sound holds the thread until it ends, so the testing caption stays up
-// for exactly as long as the sound is heard.
+// The testing caption stays up for exactly as long as the sound is heard:
+// until the model's sound has ended. One sound at a time.
 void AlarmOptionsDialog::testAlarm(Alarm which) {
+    if (model_.sounding())
+        return;
     const AlarmTexts& t = textsFor(which);
     setWindowTitle(QString::fromLatin1(t.testing));
     model_.playSound((model_.*t.file)());
-    setWindowTitle(kCaption);
+    if (model_.sounding())
+        testing_ = true;
+    else
+        setWindowTitle(kCaption);
 }
 
 void AlarmOptionsDialog::okClicked() { hide(); }

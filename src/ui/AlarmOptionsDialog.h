@@ -63,6 +63,8 @@ private:
     void saveAlarmFiles();
 
     ClockModel& model_;
+    // A test sound of this dialog plays: its caption is up.
+    bool testing_ = false;
     const Platform& platform_;
 };
 

@@ -25,10 +25,10 @@ bool DesktopPlatform::preferX11(int argc, char** argv) {
     return true;
 }
 
-DesktopPlatform::DesktopPlatform(SoundPlayer* soundInstead)
+DesktopPlatform::DesktopPlatform(AlarmPlayer* soundInstead)
     : processSound_(ProcessSoundPlayer::defaultHelperPath(executableFolder())),
       platform_{
-          clock_,   timers_,  settings_,         soundInstead ? *soundInstead : static_cast<SoundPlayer&>(processSound_),
+          clock_,   timers_,  settings_,         soundInstead ? *soundInstead : static_cast<AlarmPlayer&>(processSound_),
           dialogs_, windows_, executableFolder()} {
     platform_.clockSync = &clockSync_;
 }

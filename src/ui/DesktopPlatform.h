@@ -18,7 +18,7 @@ namespace lumetick {
 // executable's folder.
 class DesktopPlatform {
 public:
-    explicit DesktopPlatform(SoundPlayer* soundInstead = nullptr);
+    explicit DesktopPlatform(AlarmPlayer* soundInstead = nullptr);
 
     // How the program talks to the display, set before the application
     // object connects to it. On X11 the window's pixels go over the
@@ -46,7 +46,7 @@ public:
     Platform& platform() { return platform_; }
     const Clock& clock() const { return clock_; }
     TimerFactory& timers() { return timers_; }
-    SoundPlayer& sound() { return platform_.sound; }
+    AlarmPlayer& sound() { return platform_.sound; }
 
 private:
     SystemClock clock_;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/MainWindow.h"
 
-#include "core/AlarmSound.h"
 #include "core/ClockModel.h"
 #include "core/ClockSyncWatch.h"
 #include "core/SettingsRecord.h"
@@ -28,6 +27,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QShortcut>
+#include <QSignalBlocker>
 
 namespace lumetick {
 
@@ -83,53 +83,62 @@ MainWindow::MainWindow(Platform& platform, ClockModel& model, QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::connectMenus() {
-    connect(menus_.hideMenus, &QAction::triggered, this, &MainWindow::hideMenus);
+    // File > Exit is never held: it ends a sound at once.
     connect(menus_.exit, &QAction::triggered, this, &MainWindow::exitProgram);
-    // Other keys wait for the end of a sound; Exit ends it at once.
-    letShortcutThroughDuringSound(menus_.exit);
-    connect(menus_.startStop, &QAction::triggered, &model_.reminder(), &Reminder::toggle);
-    connect(menus_.alarmSettings, &QAction::triggered, windows_, &OtherWindows::openAlarmOptions);
-    connect(menus_.timeZone, &QAction::triggered, windows_, &OtherWindows::openZoneDialog);
+    connectCommand(menus_.hideMenus, [this] { hideMenus(); });
+    connectCommand(menus_.startStop, [this] { model_.reminder().toggle(); });
+    connectCommand(menus_.alarmSettings, [this] { windows_->openAlarmOptions(); });
+    connectCommand(menus_.timeZone, [this] { windows_->openZoneDialog(); });
     // Qt flips an option's tick on a click or a shortcut; the model follows
-    // the tick. The announcement's command also starts or stops tmrWWV.
-    Options& options = model_.options();
-    connect(menus_.silent, &QAction::toggled, &options, &Options::setSilentAlarm);
-    connect(menus_.reminderSound, &QAction::toggled, &options, &Options::setReminderSound);
-    connect(menus_.announcementSound, &QAction::toggled, &options, &Options::setAnnouncementSound);
-    connect(menus_.notify, &QAction::toggled, &options, &Options::setNotify);
-    connect(menus_.announcementSound, &QAction::triggered, &model_.announcement(), &Announcement::setSoundTimerEnabled);
-    connect(menus_.onTop, &QAction::toggled, &options, &Options::setAlwaysOnTop);
-    connect(menus_.trayIcon, &QAction::toggled, &options, &Options::setTrayIcon);
-    connect(tray_, &TrayIcon::alarmOptionsRequested, windows_, &OtherWindows::openAlarmOptions);
+    // the tick, and the tick follows the model when the model changes. The
+    // announcement's command also starts or stops tmrWWV.
+    followTick(menus_.silent, &Options::silentAlarm, &Options::setSilentAlarm);
+    followTick(menus_.reminderSound, &Options::reminderSound, &Options::setReminderSound);
+    followTick(menus_.announcementSound, &Options::announcementSound, &Options::setAnnouncementSound);
+    followTick(menus_.notify, &Options::notify, &Options::setNotify);
+    followTick(menus_.onTop, &Options::alwaysOnTop, &Options::setAlwaysOnTop);
+    followTick(menus_.trayIcon, &Options::trayIcon, &Options::setTrayIcon);
+    connectCommand(menus_.announcementSound,
+                   [this] { model_.announcement().setSoundTimerEnabled(menus_.announcementSound->isChecked()); });
+    for (QAction* option : {menus_.silent, menus_.reminderSound, menus_.notify, menus_.onTop, menus_.trayIcon})
+        connectCommand(option, [] {});
+    connect(tray_, &TrayIcon::alarmOptionsRequested, this, [this] { whenFree([this] { windows_->openAlarmOptions(); }); });
     connect(tray_, &TrayIcon::exitRequested, this, &MainWindow::exitProgram);
-    connect(menus_.backColor, &QAction::triggered, this, [this] { pickColor(Appearance::Part::Background); });
-    connect(menus_.localTimeColor, &QAction::triggered, this, [this] { pickColor(Appearance::Part::LocalTime); });
-    connect(menus_.localLabelColor, &QAction::triggered, this, [this] { pickColor(Appearance::Part::LocalLabel); });
-    connect(menus_.utcTimeColor, &QAction::triggered, this, [this] { pickColor(Appearance::Part::UtcTime); });
-    connect(menus_.utcLabelColor, &QAction::triggered, this, [this] { pickColor(Appearance::Part::UtcLabel); });
-    connect(menus_.backPicture, &QAction::triggered, this, &MainWindow::pickBackgroundPicture);
-    connect(menus_.defaults, &QAction::triggered, this, &MainWindow::restoreDefaults);
-    connect(menus_.helpFile, &QAction::triggered, windows_, &OtherWindows::openHelp);
-    connect(menus_.readMe, &QAction::triggered, windows_, &OtherWindows::openReadMe);
-    connect(menus_.about, &QAction::triggered, windows_, &OtherWindows::openAbout);
+    connectCommand(menus_.backColor, [this] { pickColor(Appearance::Part::Background); });
+    connectCommand(menus_.localTimeColor, [this] { pickColor(Appearance::Part::LocalTime); });
+    connectCommand(menus_.localLabelColor, [this] { pickColor(Appearance::Part::LocalLabel); });
+    connectCommand(menus_.utcTimeColor, [this] { pickColor(Appearance::Part::UtcTime); });
+    connectCommand(menus_.utcLabelColor, [this] { pickColor(Appearance::Part::UtcLabel); });
+    connectCommand(menus_.backPicture, [this] { pickBackgroundPicture(); });
+    connectCommand(menus_.defaults, [this] { restoreDefaults(); });
+    connectCommand(menus_.helpFile, [this] { windows_->openHelp(); });
+    connectCommand(menus_.readMe, [this] { windows_->openReadMe(); });
+    connectCommand(menus_.about, [this] { windows_->openAbout(); });
     connect(windows_, &OtherWindows::settingsNotSaved, this, &MainWindow::reportSettingsNotSaved);
 }
 
 void MainWindow::connectModel() {
-    connect(panel_, &ClockPanel::surfaceClicked, this, &MainWindow::toggleCompactView);
+    connect(panel_, &ClockPanel::surfaceClicked, this, [this] { whenFree([this] { toggleCompactView(); }); });
     // Escape on the main window does what a click on its surface does, so
     // that the keyboard too finds its way back from the compact view, where
     // the menus cannot be reached.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setObjectName(QStringLiteral("escapeShortcut"));
     escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, &MainWindow::toggleCompactView);
-    connect(panel_, &ClockPanel::reminderToggleRequested, &model_.reminder(), &Reminder::toggle);
+    connect(escape, &QShortcut::activated, this, [this] { whenFree([this] { toggleCompactView(); }); });
+    connect(panel_, &ClockPanel::reminderToggleRequested, this,
+            [this] { whenFree([this] { model_.reminder().toggle(); }); });
     connect(&model_.reminder(), &Reminder::stateChanged, this,
             [this](Reminder::State s) { menus_.startStop->setChecked(s == Reminder::State::Running); });
     connect(&model_.options(), &Options::changed, this, &MainWindow::showOptions);
     connect(&model_, &ClockModel::titleRuleDue, this, &MainWindow::applyTitleRule);
     connect(&model_, &ClockModel::captionShown, this, &QWidget::setWindowTitle);
+    // The commands given during a sound run once the event loop has taken
+    // what the sound's end set going.
+    connect(&model_, &ClockModel::soundingChanged, this, [this](bool sounding) {
+        if (!sounding)
+            QMetaObject::invokeMethod(this, &MainWindow::runHeldCommands, Qt::QueuedConnection);
+    });
     connect(&model_, &ClockModel::silentAlarmDue, this, [this] {
         if (model_.options().silentAlarm())
             flash_->run();
@@ -144,6 +153,59 @@ void MainWindow::showOptions() {
     menus_.onTop->setChecked(model_.options().alwaysOnTop());
     menus_.trayIcon->setChecked(model_.options().trayIcon());
     setStaysOnTop(*this, model_.options().alwaysOnTop());
+}
+
+// ---- commands during a sound ----
+
+// While a sound plays the window's commands wait for its end and then run
+// in the order they were given; the clocks go on meanwhile. A command given
+// after the sound but before those held have run waits behind them.
+bool MainWindow::commandsWait() const { return model_.sounding() || (!heldCommands_.empty() && !runningHeld_); }
+
+void MainWindow::whenFree(std::function<void()> command) {
+    if (!commandsWait()) {
+        command();
+        return;
+    }
+    heldCommands_.push_back(std::move(command));
+}
+
+void MainWindow::runHeldCommands() {
+    runningHeld_ = true;
+    while (!heldCommands_.empty() && !model_.sounding()) {
+        const std::function<void()> command = std::move(heldCommands_.front());
+        heldCommands_.pop_front();
+        command();
+    }
+    runningHeld_ = false;
+}
+
+// A menu item or its key while commands wait: its tick (which Qt has
+// already flipped) goes back as it was, and the item is triggered again in
+// its turn, when its command runs as it would have. Each item carries one
+// such command.
+void MainWindow::connectCommand(QAction* item, std::function<void()> command) {
+    connect(item, &QAction::triggered, this, [this, item, command = std::move(command)] {
+        if (!commandsWait()) {
+            command();
+            return;
+        }
+        if (item->isCheckable()) {
+            const QSignalBlocker quiet(item);
+            item->setChecked(!item->isChecked());
+        }
+        heldCommands_.push_back([item] { item->trigger(); });
+    });
+}
+
+void MainWindow::followTick(QAction* item, bool (Options::*value)() const, void (Options::*set)(bool)) {
+    connect(item, &QAction::toggled, this, [this, value, set](bool on) {
+        Options& options = model_.options();
+        // The user's flip waits with its item's command.
+        if (on == (options.*value)() || commandsWait())
+            return;
+        (options.*set)(on);
+    });
 }
 
 // ---- start-up ----
@@ -172,8 +234,9 @@ void MainWindow::start() {
 
 // ---- title ----
 
-// The UTC clock and " Zulu" while minimized, the title text otherwise. Runs
-// on every main tick and every change of size or state.
+// The UTC clock and " Zulu" while minimized, the title text otherwise, and
+// the alarm's caption while its sound plays. Runs on every main tick and
+// every change of size or state.
 void MainWindow::applyTitleRule() { setWindowTitle(model_.windowTitle(windowState() & Qt::WindowMinimized)); }
 
 void MainWindow::changeEvent(QEvent* e) {
@@ -388,15 +451,6 @@ void MainWindow::closeEvent(QCloseEvent* e) {
         e->accept();
         return;
     }
-    // A sound holds the handler that plays it: the sound stops now, and the
-    // close sequence runs once that handler has returned.
-    if (stopAlarmSoundThen([window = QPointer<MainWindow>(this)] {
-            if (window)
-                window->close();
-        })) {
-        e->ignore();
-        return;
-    }
     ended_ = true;
     model_.endSounds();
     flash_->stop();
@@ -421,11 +475,6 @@ bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr
 
 void MainWindow::exitProgram() {
     if (ended_)
-        return;
-    if (stopAlarmSoundThen([window = QPointer<MainWindow>(this)] {
-            if (window)
-                window->exitProgram();
-        }))
         return;
     ended_ = true;
     model_.endSounds();

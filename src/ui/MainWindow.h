@@ -14,12 +14,15 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <deque>
+#include <functional>
 #include <optional>
 
 namespace lumetick {
 
 class ClockModel;
 class ClockPanel;
+class Options;
 class OtherWindows;
 class SilentFlash;
 class TrayIcon;
@@ -81,6 +84,12 @@ private:
     void connectModel();
     void showOptions();
     void applyTitleRule();
+    // The user's commands: run now, or held in order while a sound plays.
+    void whenFree(std::function<void()> command);
+    void connectCommand(QAction* item, std::function<void()> command);
+    void followTick(QAction* item, bool (Options::*value)() const, void (Options::*set)(bool));
+    void runHeldCommands();
+    bool commandsWait() const;
 
     void hideMenus();
     void toggleCompactView();
@@ -105,6 +114,9 @@ private:
     // The colour dialog opens on the colour it reported last.
     OleColor lastPickedColor_ = 0;
     bool ended_ = false;
+    // Commands given while a sound played, in order.
+    std::deque<std::function<void()>> heldCommands_;
+    bool runningHeld_ = false;
     // Nothing was stored when the program started.
     bool firstStart_ = false;
     bool settingsProblemShown_ = false;

@@ -8,7 +8,7 @@ namespace lumetick {
 class Clock;
 class TimerFactory;
 class SettingsStore;
-class SoundPlayer;
+class AlarmPlayer;
 class ClockSync;
 class CommonDialogs;
 class WindowSystem;
@@ -21,7 +21,7 @@ struct Platform {
     const Clock& clock;
     TimerFactory& timers;
     SettingsStore& settings;
-    SoundPlayer& sound;
+    AlarmPlayer& sound;
     CommonDialogs& dialogs;
     WindowSystem& windows;
     QString programFolder;

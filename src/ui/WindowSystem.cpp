@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
 #include <QSystemTrayIcon>
@@ -10,18 +11,41 @@
 
 namespace lumetick {
 
+namespace {
+// Ends a modal window's loop when the window is hidden.
+class HideWatch final : public QObject {
+public:
+    explicit HideWatch(QEventLoop& loop) : loop_(loop) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Hide && o->isWidgetType() && !static_cast<QWidget*>(o)->isVisible())
+            loop_.quit();
+        return false;
+    }
+
+private:
+    QEventLoop& loop_;
+};
+} // namespace
+
 void QtWindowSystem::showModal(QWidget* w) {
     if (auto* d = qobject_cast<QDialog*>(w)) {
         d->exec();
         return;
     }
-    // A plain window: run a nested loop until it is hidden or destroyed.
+    // A plain window: a nested loop until it is hidden or destroyed, as
+    // QDialog::exec runs one.
     QPointer<QWidget> guard(w);
     w->setWindowModality(Qt::ApplicationModal);
     w->show();
+    if (!w->isVisible())
+        return;
     QEventLoop loop;
-    while (guard && guard->isVisible())
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    HideWatch watch(loop);
+    w->installEventFilter(&watch);
+    QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (guard)
+        guard->removeEventFilter(&watch);
 }
 
 void QtWindowSystem::endProgram() { QCoreApplication::exit(0); }

@@ -8,6 +8,8 @@
 //                               window to paint over the magenta again
 //   x11-probe close WINDOW 0    asks the window manager to close the window,
 //                               as a task bar's Close does (_NET_CLOSE_WINDOW)
+//   x11-probe pixels WINDOW 0   prints a checksum of what the window shows
+//                               now (its pixels as the X server holds them)
 // Status 0 when the window did, 1 when it did not, 2 on a usage error.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -111,11 +113,34 @@ bool askedToClose(Display* d, Window w) {
     return sent != 0;
 }
 
+int ignoreError(Display*, XErrorEvent*) { return 0; }
+
+// FNV-1a over the window's pixels; false when they cannot be read (the
+// window is not viewable).
+bool printedPixels(Display* d, Window w) {
+    XSetErrorHandler(ignoreError);
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(d, w, &a) == 0 || a.map_state != IsViewable)
+        return false;
+    XImage* image = XGetImage(d, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return false;
+    unsigned long long hash = 1469598103934665603ULL;
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x) {
+            hash ^= XGetPixel(image, x, y);
+            hash *= 1099511628211ULL;
+        }
+    XDestroyImage(image);
+    std::printf("%016llx\n", hash);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: x11-probe ping|expose|close WINDOW MS\n");
+        std::fprintf(stderr, "usage: x11-probe ping|expose|close|pixels WINDOW MS\n");
         return 2;
     }
     Display* d = XOpenDisplay(nullptr);
@@ -132,6 +157,8 @@ int main(int argc, char** argv) {
         ok = repaintedAfterExpose(d, w, ms);
     else if (std::strcmp(argv[1], "close") == 0)
         ok = askedToClose(d, w);
+    else if (std::strcmp(argv[1], "pixels") == 0)
+        ok = printedPixels(d, w);
     else
         return 2;
     XCloseDisplay(d);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Whole alarm scenarios on virtual time: the real main window, the manual
 // clock, the program's real timers run by the virtual scheduler, a sound that
-// holds the thread for its length and a flash that takes its time.
+// ends its length later while the clocks go on, and a flash that takes its
+// time.
 #include "support/TestPlatform.h"
 
 #include "ui/ClickLabel.h"
@@ -142,7 +143,8 @@ TEST(ReminderSim, AlarmFormsByTheTwoTicks) {
         action(f, "mnuItemSilent")->setChecked(c.silent);
         sim.until(at(10, 0, 45));
         sim.h.model().reminder().toggle();
-        sim.until(at(10, 10, 1, 600)); // the alarm tick falls at 10:10:01.5
+        // The alarm tick falls at 10:10:01.5; a 2 s sound ends at 03.5.
+        sim.until(c.sound ? at(10, 10, 3, 600) : at(10, 10, 1, 600));
         EXPECT_EQ(int(sim.h.sound.played.size()), c.sounds);
         EXPECT_EQ(sim.flash->changes, c.flashChanges);
         EXPECT_EQ(sim.h.model().titleText(), QString::fromLatin1(c.titleTextAfter));
@@ -288,8 +290,8 @@ TEST(WwvSim, TheAnnouncementFormsByTheTwoTicks) {
         ASSERT_EQ(int(sim.h.sound.played.size()), c.sounds);
         if (c.sounds) {
             EXPECT_EQ(sim.h.sound.played[0].path, QStringLiteral("default.wav"));
-            EXPECT_EQ(sim.h.sound.played[0].at.time(), QTime(10, 16, 59, 250))
-                << "Timer1 at :59.0 enables tmrWWV, whose first tick is 250 ms later";
+            EXPECT_EQ(sim.h.sound.played[0].at.time(), QTime(10, 16, 59, 0))
+                << "Timer1 at :59.0 enables tmrWWV and sounds the first announcement at once";
             EXPECT_EQ(sim.h.sound.played[0].title, QStringLiteral("WWV Announcement"));
             EXPECT_TRUE(sim.h.model().announcement().soundTimer().isEnabled()) << "the timer keeps polling";
         }
@@ -334,7 +336,7 @@ TEST(WwvSim, AnAnnouncementThatLastsThroughTheReminderAlarmSecondSkipsThatAlarm)
     sim.until(at(10, 7, 0, 300));
     sim.h.model().reminder().toggle();
     sim.h.model().reminder().toggle(); // started at 10:07:00.3: alarm at 10:17:01
-    sim.h.sound.lengthMs = 3000;       // the WWV sound from 10:16:59.75 to 10:17:02.75
+    sim.h.sound.lengthMs = 3000;       // the WWV sound from 10:16:59 to 10:17:02
     sim.until(at(10, 17, 10));
     ASSERT_EQ(sim.h.sound.played.size(), 1u);
     EXPECT_EQ(sim.h.sound.played[0].title, QStringLiteral("WWV Announcement"));
@@ -351,7 +353,7 @@ TEST(WwvSim, AMinimizedWindowShowsTheAnnouncementThenTheZuluTitle) {
     action(f, "mnuItemSilent")->setChecked(false);
     sim.h.sound.lengthMs = 1200;
     f.setWindowState(Qt::WindowMinimized);
-    sim.until(at(10, 16, 59, 800));
+    sim.until(at(10, 17, 0, 500)); // the sound from :59.0 to :00.2
     ASSERT_EQ(sim.h.sound.played.size(), 1u);
     EXPECT_EQ(sim.h.sound.played[0].title, QStringLiteral("WWV Announcement"));
     // Right after the sound the title is TitleText, even minimized; the next

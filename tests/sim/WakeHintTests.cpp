@@ -82,7 +82,7 @@ TEST(WakeHints, TitleReplacedAndClockSetMidCycle) {
     struct Case {
         const char* name;
         std::function<void(Harness&)> change;
-        const char* titleAfter; // the title text two seconds after the change
+        const char* titleAfter; // the title text three seconds after the change
     } cases[] = {
         {"title replaced", [](Harness& h) { h.model().setTitleText(QStringLiteral("Station ID Reminder")); },
          "( 7 ) Lumetick"},
@@ -105,7 +105,8 @@ TEST(WakeHints, TitleReplacedAndClockSetMidCycle) {
         h.runUntil(QTime(10, 3, 20));
         ASSERT_EQ(h.model().titleText(), QStringLiteral("( 7 ) Lumetick"));
         c.change(h);
-        h.runFor(2000);
+        // By then an alarm of 10:10:01 has played its 2 s sound.
+        h.runFor(3000);
         EXPECT_EQ(h.model().titleText(), QString::fromLatin1(c.titleAfter));
         h.runFor(70 * 60 * 1000);
         EXPECT_FALSE(h.sound.played.empty()) << "the reminder still sounds";

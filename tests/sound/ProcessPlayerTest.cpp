@@ -11,6 +11,7 @@
 #include "SoundTestSupport.h"
 #include "WavWriter.h"
 
+#include "PlayToEnd.h"
 #include "core/ProcessSoundPlayer.h"
 #include "core/WavLength.h"
 #include "sound/SdlSoundPlayer.h"
@@ -111,7 +112,7 @@ TEST_F(SoundProcess, TheRealHelperPlaysAndIsGoneAfterTheSound) {
     EXPECT_EQ(player.helperPid(), -1);
     pid_t during = -1;
     player.setStreamName(QStringLiteral("ID reminder\twith a tab"));
-    player.play(path("alarm.wav"), [&] {
+    play(player, path("alarm.wav"), [&] {
         if (processExists(player.helperPid()))
             during = player.helperPid();
         return true;
@@ -129,7 +130,7 @@ TEST_F(SoundProcess, TheRealHelperPlaysAndIsGoneAfterTheSound) {
     player.prepare(path("alarm.wav"));
     const pid_t warm = player.helperPid();
     EXPECT_TRUE(processExists(warm));
-    player.play(path("alarm.wav"), [&] {
+    play(player, path("alarm.wav"), [&] {
         EXPECT_EQ(player.helperPid(), warm) << "the warm helper was not used";
         return true;
     });
@@ -141,6 +142,7 @@ TEST_F(SoundProcess, TheRealHelperPlaysAndIsGoneAfterTheSound) {
     player.prepare(path("alarm.wav"));
     EXPECT_TRUE(processExists(player.helperPid()));
     player.release();
+    settle(player);
     EXPECT_EQ(player.helperPid(), -1);
     EXPECT_TRUE(noChildLeft());
 }
@@ -151,7 +153,7 @@ TEST_F(SoundProcess, AnyFileNameCrossesIntact) {
     const QString odd = dir_.filePath(QStringLiteral("play\nthis\tone é.wav"));
     ASSERT_TRUE(writeFile(odd, wav_.file));
     ProcessSoundPlayer player(QStringLiteral(LUMETICK_TEST_SOUND_HELPER));
-    player.play(odd);
+    play(player, odd);
     EXPECT_EQ(player.lastProblem(), QString());
     EXPECT_GE(findBytes(readFile(path("device-output.raw")), wav_.decoded), 0);
     EXPECT_TRUE(noChildLeft());
@@ -164,7 +166,7 @@ TEST_F(SoundProcess, StoppedMidSoundTheHelperIsGone) {
     ASSERT_TRUE(writeFile(path("long.wav"), longWav.file));
     ProcessSoundPlayer player(QStringLiteral(LUMETICK_TEST_SOUND_HELPER));
     int looks = 0;
-    player.play(path("long.wav"), [&] { return ++looks < 100; });
+    play(player, path("long.wav"), [&] { return ++looks < 100; });
     EXPECT_EQ(player.lastProblem(), QString());
     EXPECT_LT(readFile(path("device-output.raw")).size(), longWav.decoded.size() / 2)
         << "the sound was not stopped";
@@ -179,13 +181,13 @@ TEST_F(SoundProcess, ThePlayersProblemIsPassedOnAndToldOnce) {
     StderrCapture err(path("stderr.txt"));
     ProcessSoundPlayer player(QStringLiteral(LUMETICK_TEST_SOUND_HELPER));
     for (int i = 0; i < 3; ++i) {
-        player.play(path("no such file.wav"));
+        play(player, path("no such file.wav"));
         EXPECT_EQ(player.lastProblem(), QStringLiteral("the file does not exist"));
         EXPECT_EQ(player.helperPid(), -1);
     }
     ASSERT_TRUE(writeFile(path("empty.wav"), Bytes{}));
-    player.play(path("empty.wav"));
-    player.play(path("empty.wav"));
+    play(player, path("empty.wav"));
+    play(player, path("empty.wav"));
     const QString told = err.text();
     EXPECT_EQ(told.count(QStringLiteral("no such file.wav")), 1) << told.toStdString();
     EXPECT_EQ(told.count(QStringLiteral("lumetick: not playing")), 2) << told.toStdString();
@@ -204,11 +206,12 @@ TEST_P(SoundProcessBroken, SilenceOneLineNoHangAndTheNextSoundTriesAgain) {
     const QString helper = GetParam().script ? script("helper", GetParam().script) : path("lumetick-sound");
     StderrCapture err(path("stderr.txt"));
     ProcessSoundPlayer player(helper, 300);
-    player.play(path("alarm.wav"));
+    play(player, path("alarm.wav"));
     const QString first = player.lastProblem();
     player.prepare(path("alarm.wav"));
     player.release();
-    player.play(path("alarm.wav"));
+    settle(player);
+    play(player, path("alarm.wav"));
     const QString second = player.lastProblem();
     const QString told = err.text();
 
@@ -238,11 +241,11 @@ TEST_F(SoundProcess, AHelperThatAppearsLaterIsUsed) {
     const QString helper = path("lumetick-sound");
     StderrCapture err(path("stderr.txt"));
     ProcessSoundPlayer player(helper);
-    player.play(path("alarm.wav"));
+    play(player, path("alarm.wav"));
     EXPECT_FALSE(player.lastProblem().isEmpty());
     ASSERT_TRUE(QFile::copy(QStringLiteral(LUMETICK_TEST_SOUND_HELPER), helper));
     QFile(helper).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
-    player.play(path("alarm.wav"));
+    play(player, path("alarm.wav"));
     EXPECT_EQ(player.lastProblem(), QString());
     EXPECT_GE(findBytes(readFile(path("device-output.raw")), wav_.decoded), 0);
     EXPECT_EQ(err.text().count(QStringLiteral("lumetick: no sound:")), 1);
@@ -301,7 +304,7 @@ TEST_F(SoundProcess, AHelperPlayingPastTheFilesLengthIsEnded) {
     ProcessSoundPlayer player(helper, 300);
     const auto begun = std::chrono::steady_clock::now();
     bool gaveUp = false;
-    player.play(path("alarm.wav"), [&] {
+    play(player, path("alarm.wav"), [&] {
         gaveUp = std::chrono::steady_clock::now() - begun > std::chrono::seconds(30);
         return !gaveUp;
     });
@@ -374,12 +377,13 @@ TEST_P(SoundProcessForking, NothingTheHelperStartedOutlivesTheSound) {
 
 const ForkingHelperCase kForkingHelpers[] = {
     {"plays_to_the_end", "read line; echo playing; echo done; read rest",
-     [](ProcessSoundPlayer& p, const QString& wav) { p.play(wav); }},
-    {"never_answers", "exec sleep 600", [](ProcessSoundPlayer& p, const QString& wav) { p.play(wav); }},
+     [](ProcessSoundPlayer& p, const QString& wav) { play(p, wav); }},
+    {"never_answers", "exec sleep 600", [](ProcessSoundPlayer& p, const QString& wav) { play(p, wav); }},
     {"warm_up_let_go", "while read line; do :; done",
      [](ProcessSoundPlayer& p, const QString& wav) {
          p.prepare(wav);
          p.release();
+         settle(p);
      }},
     {"player_destroyed", "while read line; do :; done",
      [](ProcessSoundPlayer& p, const QString& wav) { p.prepare(wav); }},

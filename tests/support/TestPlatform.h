@@ -9,7 +9,7 @@
 #include "core/Clock.h"
 #include "core/ClockModel.h"
 #include "core/SettingsStore.h"
-#include "core/SoundPlayer.h"
+#include "core/AlarmPlayer.h"
 #include "support/ManualClock.h"
 #include "support/StandInClockSync.h"
 #include "support/VirtualScheduler.h"
@@ -78,35 +78,50 @@ inline std::string soundTimes(const std::vector<PlayedSound>& v) {
     return out;
 }
 
-// Records each sound and moves the clock on by its length. With
+// Records each sound; the sound ends its length later on the virtual
+// clock, from the scheduler's loop, while the program's timers go on. With
 // `duringSound` set, the next sound runs it halfway through (standing for
 // something that reaches the program while the real sound plays, such as a
-// request to end it), then asks `keepPlaying` as the real player does at
-// every poll: told to stop, it returns there, marked as interrupted.
-class RecordingSoundPlayer final : public SoundPlayer {
+// request to end it); a stop() ends the sound at once, marked as
+// interrupted.
+class RecordingSoundPlayer final : public AlarmPlayer {
 public:
-    explicit RecordingSoundPlayer(ManualClock& clock) : clock_(clock) {}
-    using SoundPlayer::play;
-    void play(const QString& path, const std::function<bool()>& keepPlaying) override {
+    RecordingSoundPlayer(ManualClock& clock, VirtualScheduler& scheduler) : clock_(clock), scheduler_(scheduler) {}
+    ~RecordingSoundPlayer() override { cancelEvents(); }
+    void play(const QString& path) override {
         played.push_back(
             {path, clock_.now(), titleSource ? titleSource->windowTitle() : QString(), false, streamName_});
-        if (!problem.isEmpty())
-            return;
-        if (duringSound) {
-            const std::function<void()> event = std::exchange(duringSound, {});
-            clock_.advance(lengthMs / 2);
-            event();
-            if (!keepPlaying()) {
-                played.back().interrupted = true;
-                return;
-            }
-            clock_.advance(lengthMs - lengthMs / 2);
+        playing_ = true;
+        if (!problem.isEmpty()) {
+            // A real player that cannot play says so at once.
+            playing_ = false;
+            emit finished(problem);
             return;
         }
-        clock_.advance(lengthMs);
+        const qint64 now = scheduler_.nowMs();
+        if (duringSound) {
+            middle_ = scheduler_.at(now + lengthMs / 2, [this] {
+                middle_ = 0;
+                const std::function<void()> event = std::exchange(duringSound, {});
+                event();
+            });
+        }
+        end_ = scheduler_.at(now + lengthMs, [this] {
+            end_ = 0;
+            playing_ = false;
+            emit finished(QString());
+        });
     }
+    void stop() override {
+        if (!playing_)
+            return;
+        cancelEvents();
+        playing_ = false;
+        played.back().interrupted = true;
+        emit finished(QString());
+    }
+    bool isPlaying() const override { return playing_; }
     void setStreamName(const QString& name) override { streamName_ = name; }
-    QString lastProblem() const override { return problem; }
     void prepare(const QString& path) override {
         warmUps.push_back({WarmUp::Prepare, path, clock_.now(), streamName_});
     }
@@ -131,8 +146,20 @@ public:
     std::vector<WarmUp> warmUps;
 
 private:
+    void cancelEvents() {
+        if (end_)
+            scheduler_.cancel(end_);
+        if (middle_)
+            scheduler_.cancel(middle_);
+        end_ = middle_ = 0;
+    }
+
     ManualClock& clock_;
+    VirtualScheduler& scheduler_;
     QString streamName_;
+    bool playing_ = false;
+    int end_ = 0;
+    int middle_ = 0;
 };
 
 // Answers queued by the test; a dialog with no queued answer is cancelled.
@@ -232,7 +259,7 @@ class Harness {
 public:
     explicit Harness(const QDateTime& start = QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0)))
         : clock(start), scheduler(clock),
-          sound(clock), platform{clock, scheduler, settings, sound, dialogs, windows, dir.path()}, hintWatch(scheduler),
+          sound(clock, scheduler), platform{clock, scheduler, settings, sound, dialogs, windows, dir.path()}, hintWatch(scheduler),
           model_(std::make_unique<ClockModel>(clock, scheduler, sound)) {
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path() + QStringLiteral("/config"));
         platform.clockSync = &clockSync;

@@ -51,7 +51,7 @@ void VirtualTimer::wakeHintChanged() {
 VirtualTimer* VirtualScheduler::nextDue() const {
     VirtualTimer* best = nullptr;
     for (VirtualTimer* t : timers_)
-        if (t->enabled_ && (!best || t->due_ < best->due_))
+        if (t->enabled_ && !t->held_ && (!best || t->due_ < best->due_))
             best = t;
     return best;
 }
@@ -71,8 +71,39 @@ void VirtualScheduler::fireTimer(VirtualTimer* t) {
         watch->afterTick(*t);
 }
 
+int VirtualScheduler::at(qint64 atMs, std::function<void()> what) {
+    events_.push_back({++lastEventId_, atMs, std::move(what)});
+    return lastEventId_;
+}
+
+void VirtualScheduler::cancel(int id) {
+    events_.erase(std::remove_if(events_.begin(), events_.end(), [id](const Event& e) { return e.id == id; }),
+                  events_.end());
+}
+
+int VirtualScheduler::nextEvent() const {
+    int best = -1;
+    for (int i = 0; i < int(events_.size()); ++i)
+        if (best < 0 || events_[i].atMs < events_[best].atMs)
+            best = i;
+    return best;
+}
+
+void VirtualScheduler::runEvent(int index) {
+    Event e = std::move(events_[index]);
+    events_.erase(events_.begin() + index);
+    if (e.atMs > nowMs())
+        clock_.advance(e.atMs - nowMs());
+    e.what();
+}
+
 bool VirtualScheduler::runNext() {
+    const int e = nextEvent();
     VirtualTimer* t = nextDue();
+    if (e >= 0 && (!t || events_[e].atMs <= t->due_)) {
+        runEvent(e);
+        return true;
+    }
     if (!t)
         return false;
     fireTimer(t);
@@ -82,7 +113,12 @@ bool VirtualScheduler::runNext() {
 void VirtualScheduler::runUntil(const QDateTime& until) {
     const qint64 end = until.toMSecsSinceEpoch();
     for (;;) {
+        const int e = nextEvent();
         VirtualTimer* t = nextDue();
+        if (e >= 0 && events_[e].atMs <= end && (!t || events_[e].atMs <= t->due_)) {
+            runEvent(e);
+            continue;
+        }
         if (!t || t->due_ > end)
             break;
         fireTimer(t);

@@ -5,6 +5,7 @@
 #include "core/Timer.h"
 #include "support/ManualClock.h"
 
+#include <functional>
 #include <vector>
 
 namespace lumetick {
@@ -33,7 +34,12 @@ public:
 //  - a timer that fell due meanwhile fires once afterwards, and its next tick
 //    comes one interval after that moment: missed ticks are never made up;
 //  - a timer's first tick comes one interval after it is enabled;
-//  - a wake hint changes nothing: every tick fires.
+//  - a wake hint changes nothing: every tick fires;
+//  - a held timer does not fire; a tick that fell due meanwhile fires once
+//    when the hold has ended, before any later tick;
+//  - something that happens beside the timers at a moment (a sound's end)
+//    comes before the ticks due at that moment, as the real sound's end
+//    is read before timers that fall due after it.
 class VirtualScheduler final : public TimerFactory {
 public:
     explicit VirtualScheduler(ManualClock& clock) : clock_(clock) {}
@@ -45,8 +51,13 @@ public:
     // at `until` (or later, if the last handler blocked past it).
     void runUntil(const QDateTime& until);
     void runFor(qint64 ms) { runUntil(clock_.now().addMSecs(ms)); }
-    // Fires the next due tick, whenever it is; false if no timer is enabled.
+    // Fires the next due tick or event, whenever it is; false if nothing is
+    // enabled or waiting.
     bool runNext();
+    // Runs `what` once at `atMs` (ms since the epoch) of the manual clock,
+    // from the scheduler's loop; answers an id for cancel().
+    int at(qint64 atMs, std::function<void()> what);
+    void cancel(int id);
 
     ManualClock& clock() { return clock_; }
     void setWatch(TickWatch* w) { watch_ = w; }
@@ -59,6 +70,16 @@ private:
     friend class VirtualTimer;
     VirtualTimer* nextDue() const;
     void fireTimer(VirtualTimer* t);
+    struct Event {
+        int id;
+        qint64 atMs;
+        std::function<void()> what;
+    };
+    // The index of the earliest event, or -1.
+    int nextEvent() const;
+    void runEvent(int index);
+    std::vector<Event> events_;
+    int lastEventId_ = 0;
 
     ManualClock& clock_;
     std::vector<VirtualTimer*> timers_;
@@ -73,6 +94,8 @@ public:
     int interval() const override { return interval_; }
     void setEnabled(bool on) override;
     bool isEnabled() const override { return enabled_; }
+    void setHeld(bool held) override { held_ = held; }
+    bool isHeld() const override { return held_; }
     void wakeHintChanged() override;
     qint64 dueMs() const { return due_; }
 
@@ -81,6 +104,7 @@ private:
     VirtualScheduler* sched_;
     int interval_;
     bool enabled_ = false;
+    bool held_ = false;
     qint64 due_ = 0;
 };
 

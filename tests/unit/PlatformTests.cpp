@@ -8,6 +8,8 @@
 #include "support/VirtualScheduler.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -246,3 +248,45 @@ TEST(TerminationSignals, ASignalWhileTheProcessEndsDoesNotKillIt) {
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
     }
 }
+
+namespace lumetick {
+namespace {
+
+// A held timer does not fire however many of its ticks fall due; released,
+// it fires once from the event loop, and the ticks it missed are not made
+// up; a timer beside it that is not held goes on meanwhile.
+TEST(QtTimer, AHeldTimerFiresOnceAfterItsHoldAndMakesNothingUp) {
+    QtTimer held(20);
+    QtTimer beside(20);
+    int heldFired = 0;
+    int besideFired = 0;
+    held.setHandler([&] { ++heldFired; });
+    beside.setHandler([&] { ++besideFired; });
+    held.setEnabled(true);
+    beside.setEnabled(true);
+    held.setHeld(true);
+    QEventLoop loop;
+    QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(heldFired, 0);
+    EXPECT_GE(besideFired, 2) << "the timer beside it was held too";
+    EXPECT_TRUE(held.isHeld());
+
+    held.setHeld(false);
+    EXPECT_EQ(heldFired, 0) << "it fired inside the call that released it";
+    // The due tick is a zero-delay shot: one pass of the event loop fires it.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heldFired, 1) << "a missed tick was made up, or the due one was lost";
+    // Then it keeps its pace.
+    QEventLoop again;
+    held.setHandler([&] {
+        ++heldFired;
+        again.quit();
+    });
+    QTimer::singleShot(5000, &again, &QEventLoop::quit);
+    again.exec();
+    EXPECT_EQ(heldFired, 2);
+}
+
+} // namespace
+} // namespace lumetick

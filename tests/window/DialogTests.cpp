@@ -388,6 +388,12 @@ TEST(AlarmOptions, TestButtonsPlayTheSoundUnderTheTestingCaption) {
         alarmSettings(h, [&](AlarmOptionsDialog& d) {
             h.sound.titleSource = &d;
             QTest::mouseClick(d.findChild<QPushButton*>(QString::fromLatin1(c.button)), Qt::LeftButton);
+            EXPECT_EQ(d.windowTitle(), QString::fromLatin1(c.caption)) << "the sound plays";
+            // Another test while it plays is not a second sound.
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("cmdTestWWV")), Qt::LeftButton);
+            h.runFor(h.sound.lengthMs - 10);
+            EXPECT_EQ(d.windowTitle(), QString::fromLatin1(c.caption)) << "the caption went before the sound";
+            h.runFor(20);
             EXPECT_EQ(d.windowTitle(), QStringLiteral("Alarm Options"));
             EXPECT_TRUE(d.isVisible());
         });
