@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -219,8 +220,8 @@ void ProcessSoundPlayer::play(const QString& path, const std::function<bool()>& 
     // However often the helper says it is playing, the sound is over once
     // its file's length has passed, and the time allowed for an answer
     // after that.
-    const std::optional<qint64> lengthMs = wavLengthMs(path);
-    const qint64 overAt = begunAt + lengthMs.value_or(0) + answerTimeoutMs_;
+    std::optional<qint64> lengthMs = wavLengthMs(path);
+    qint64 overAt = begunAt + lengthMs.value_or(0) + answerTimeoutMs_;
     std::optional<qint64> stopSent;
     for (;;) {
         pollfd p{fd_, POLLIN, 0};
@@ -240,6 +241,13 @@ void ProcessSoundPlayer::play(const QString& path, const std::function<bool()>& 
             const QByteArray& line = *answer;
             if (line == "playing")
                 continue;
+            // The length the helper decoded: the only one known for the
+            // formats other than WAV, whose header is read here.
+            if (const std::optional<qint64> decodedMs = soundhelper::lengthAnswer(line)) {
+                lengthMs = std::max(lengthMs.value_or(0), *decodedMs);
+                overAt = begunAt + *lengthMs + answerTimeoutMs_;
+                continue;
+            }
             if (line == "done") {
                 end();
                 return;

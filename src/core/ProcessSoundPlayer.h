@@ -27,7 +27,8 @@ namespace lumetick {
 // Every wait is bounded: a helper that says nothing for `answerTimeoutMs`
 // (while a sound plays it says so four times a second) is killed, and so is
 // one still playing `answerTimeoutMs` after the file's length (read from its
-// WAV header) has passed.
+// WAV header, or the length the helper says it decoded, whichever is
+// longer) has passed.
 //
 // The helper runs in a process group of its own, and the whole group is
 // killed when the helper ends or is ended, so that nothing it started
