@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -36,7 +37,11 @@ inline QByteArray encode(const QString& text) { return text.toUtf8().toPercentEn
 
 inline QString decode(const QByteArray& text) { return QString::fromUtf8(QByteArray::fromPercentEncoding(text)); }
 
-// The `length` answer's milliseconds, or nothing when `line` is not one.
+// The longest sound a `length` answer is taken for: a day.
+inline constexpr qint64 kMaxLengthMs = 24LL * 3600 * 1000;
+
+// The `length` answer's milliseconds (no more than kMaxLengthMs), or nothing
+// when `line` is not one.
 inline std::optional<qint64> lengthAnswer(const QByteArray& line) {
     if (!line.startsWith("length "))
         return std::nullopt;
@@ -44,7 +49,7 @@ inline std::optional<qint64> lengthAnswer(const QByteArray& line) {
     const qint64 ms = line.mid(7).toLongLong(&ok);
     if (!ok || ms < 0)
         return std::nullopt;
-    return ms;
+    return std::min(ms, kMaxLengthMs);
 }
 
 // How often the helper says `playing` while a sound is heard.

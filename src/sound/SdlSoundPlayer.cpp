@@ -227,6 +227,27 @@ private:
     int saved_ = -1;
 };
 
+// True when the first MPEG frame of an MP3 file, after its ID3 tag if it
+// has one, holds a header that gives the stream's length.
+bool hasMpegLengthHeader(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray tag = file.read(10);
+    qint64 frameAt = 0;
+    if (tag.size() == 10 && tag.startsWith("ID3")) {
+        // The tag's size: four bytes of seven bits each, then the footer.
+        for (int i = 6; i < 10; ++i)
+            frameAt = frameAt << 7 | (quint8(tag[i]) & 0x7F);
+        frameAt += 10 + ((quint8(tag[5]) & 0x10) != 0 ? 10 : 0);
+    }
+    if (!file.seek(frameAt))
+        return false;
+    // The header lies after the frame's side information, at most 36 bytes in.
+    const QByteArray frame = file.read(64);
+    return frame.indexOf("Xing") >= 0 || frame.indexOf("Info") >= 0 || frame.indexOf("VBRI") >= 0;
+}
+
 QString sndfileError(SNDFILE* file) { return QString::fromUtf8(sf_strerror(file)).trimmed(); }
 
 // Decodes a FLAC, Ogg (Vorbis or Opus) or MP3 file with libsndfile, a chunk
@@ -272,9 +293,12 @@ std::optional<Problem> loadCompressed(const QString& path, DecodedSound& sound) 
     };
     const std::size_t frameBytes = std::size_t(info.channels) * sizeof(Sint16);
     const sf_count_t maxFrames = sf_count_t(SdlSoundPlayer::kMaxDecodedBytes / qint64(frameBytes));
-    // The length the header gives, when it gives one: an MP3 without a
-    // length header gets an estimate from its size.
-    const bool lengthKnown = info.frames > 0 && info.frames != SF_COUNT_MAX;
+    // The length the header gives, when it gives one. An MP3 without a
+    // length header (LAME's Info or Xing, Fraunhofer's VBRI) gets only an
+    // estimate from its size, which a variable rate throws off: its length
+    // is what it decodes to.
+    const bool lengthKnown =
+        info.frames > 0 && info.frames != SF_COUNT_MAX && (major != SF_FORMAT_MPEG || hasMpegLengthHeader(path));
     if (lengthKnown && major != SF_FORMAT_MPEG && info.frames > maxFrames)
         return tooLong();
     // Float samples, clipped here: a lossy decoder's output may pass full
@@ -290,12 +314,10 @@ std::optional<Problem> loadCompressed(const QString& path, DecodedSound& sound) 
             return tooLong();
         const std::size_t needed = std::size_t(frames + n) * frameBytes;
         if (needed > capacity) {
-            // Room for what the header promises (within the limit), then
-            // twice as much each time, never more than the limit.
-            std::size_t grown = std::max<std::size_t>(needed, capacity * 2);
-            if (capacity == 0 && lengthKnown)
-                grown = std::max<std::size_t>(grown, std::size_t(std::min(info.frames, maxFrames)) * frameBytes);
-            grown = std::min<std::size_t>(grown, std::size_t(SdlSoundPlayer::kMaxDecodedBytes));
+            // Twice as much room each time, never more than the limit; what
+            // the header promises is not taken on trust.
+            const std::size_t grown = std::min<std::size_t>(std::max<std::size_t>(needed, capacity * 2),
+                                                            std::size_t(SdlSoundPlayer::kMaxDecodedBytes));
             void* more = SDL_realloc(sound.data, grown);
             if (more == nullptr)
                 return Problem{"memory", QStringLiteral("there is not enough memory to decode it")};
@@ -304,8 +326,10 @@ std::optional<Problem> loadCompressed(const QString& path, DecodedSound& sound) 
         }
         auto* out = reinterpret_cast<Sint16*>(sound.data + std::size_t(frames) * frameBytes);
         for (std::size_t i = 0; i < std::size_t(n) * std::size_t(info.channels); ++i) {
-            const float v = std::clamp(chunk[i], -1.0f, 1.0f) * 32767.0f;
-            out[i] = Sint16(SDL_SwapLE16(Uint16(Sint16(std::lrint(v)))));
+            const float x = chunk[i];
+            // A NaN from a damaged stream is silence.
+            const float v = x > 1.0f ? 1.0f : x < -1.0f ? -1.0f : x == x ? x : 0.0f;
+            out[i] = Sint16(SDL_SwapLE16(Uint16(Sint16(std::lrint(v * 32767.0f)))));
         }
         frames += n;
     }

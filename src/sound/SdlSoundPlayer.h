@@ -31,10 +31,10 @@ namespace lumetick {
 // larger than kMaxFileBytes, decoding to more than kMaxDecodedBytes, a rate
 // below kMinRateHz, or above kMaxRateHz for the formats other than WAV), or
 // a machine without an audio device make play() return at once in silence,
-// with one line on standard
-// error that names the file and says why: once for each file and cause, not
-// at every alarm (through the SoundProblemLog it was given, or one for the
-// whole process). lastProblem() says it too, after every play() that failed.
+// with one line on standard error that names the file and says why: once
+// for each file and cause, not at every alarm (through the SoundProblemLog
+// it was given, or one for the whole process). lastProblem() says it too,
+// after every play() that failed.
 // An empty path is silence and nothing more.
 //
 // The stream carries the program's name and the stream name last set, which
