@@ -261,8 +261,11 @@ std::optional<Problem> loadCompressed(const QString& path, DecodedSound& sound) 
     const QuietStandardError quiet;
     SF_INFO info{};
     SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (file == nullptr)
+    if (file == nullptr) {
+        if (sf_error(nullptr) == SF_ERR_MALFORMED_FILE)
+            return Problem{"format", QStringLiteral("it is damaged: %1").arg(sndfileError(nullptr))};
         return Problem{"format", QStringLiteral("it is not a sound file that can be played: %1").arg(sndfileError(nullptr))};
+    }
     struct Close {
         SNDFILE* file;
         ~Close() { sf_close(file); }

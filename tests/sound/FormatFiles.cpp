@@ -65,6 +65,19 @@ Bytes referenceDecode(const QString& path, int rate) {
     QTemporaryDir dir;
     if (!dir.isValid())
         return {};
+    // ffmpeg's Vorbis decoder plays on past the end an Ogg Vorbis stream
+    // gives (a few milliseconds of the encoder's padding); libvorbisfile,
+    // which sox uses, stops there, as libsndfile does.
+    if (path.endsWith(QStringLiteral(".ogg")) || path.endsWith(QStringLiteral(".oga"))
+        || path.endsWith(QStringLiteral(".flac"))) {
+        const QString raw = dir.filePath(QStringLiteral("reference.raw"));
+        if (!runTool(QStringLiteral("sox"), {QStringLiteral("-D"), path, QStringLiteral("-t"), QStringLiteral("raw"),
+                                              QStringLiteral("-e"), QStringLiteral("signed"), QStringLiteral("-b"),
+                                              QStringLiteral("16"), QStringLiteral("-r"), QString::number(rate),
+                                              QStringLiteral("-c"), QStringLiteral("2"), raw}))
+            return {};
+        return readFile(raw);
+    }
     // ffmpeg would mix one channel into two at -3 dB each; a sound server
     // plays it at full level on both, and so does the reference.
     QProcess probe;

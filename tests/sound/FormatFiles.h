@@ -4,8 +4,7 @@
 // Sound files in the formats other than WAV, made at test time by the
 // encoders operators' files come from (sox for FLAC and Ogg Vorbis, ffmpeg
 // for Opus and MP3, which Debian's sox does not write), and what an
-// independent decoder (ffmpeg) makes of a file, to measure a recording
-// against. Nothing here is kept in the source tree.
+// independent decoder makes of a file, to measure a recording against. Nothing here is kept in the source tree.
 
 #include "WavWriter.h"
 
@@ -37,8 +36,9 @@ QString encodersMissing();
 // one channel, or two) to `path` in `format`; false, with the reason in `why`.
 bool makeSoundFile(Format format, const QString& path, double seconds, int rate, int channels, QString* why);
 
-// The sound in `path` as ffmpeg decodes it: 16-bit stereo at `rate` Hz,
-// interleaved, little-endian. Empty when ffmpeg cannot decode it.
+// The sound in `path` as another decoder makes it (sox for FLAC and Ogg
+// Vorbis, ffmpeg for Opus and MP3): 16-bit stereo at `rate` Hz, interleaved,
+// little-endian, one channel played on both. Empty when it cannot be decoded.
 Bytes referenceDecode(const QString& path, int rate);
 
 // What a test measures of a stretch of 16-bit stereo: where the sound is

@@ -71,7 +71,7 @@ TEST_P(SoundDiskFormats, ASoundLongerThanTheAnswerTimePlaysToItsEnd) {
         << why.toStdString();
     ProcessSoundPlayer player(QStringLiteral(LUMETICK_TEST_SOUND_HELPER), 1000);
     const double seconds = secondsTaken([&] { player.play(file); });
-    EXPECT_EQ(player.lastProblem(), QString());
+    EXPECT_EQ(player.lastProblem().toStdString(), "");
     EXPECT_GE(seconds, 2.4) << "the sound was ended before its end";
 }
 
@@ -210,9 +210,7 @@ TEST_P(SoundBadFormat, IsSilenceAndOneLineWithBoundedMemory) {
         EXPECT_TRUE(player.lastProblem().contains(QStringLiteral("longer than the limit")))
             << player.lastProblem().toStdString();
     else
-        EXPECT_TRUE(player.lastProblem().contains(QStringLiteral("damaged"))
-                    || player.lastProblem().contains(QStringLiteral("cannot be played")))
-            << player.lastProblem().toStdString();
+        EXPECT_TRUE(player.lastProblem().startsWith(QStringLiteral("it is damaged"))) << player.lastProblem().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SoundBadFormat, ::testing::ValuesIn(brokenCases()),

@@ -3,8 +3,9 @@
 // real PulseAudio server that the test starts headless, and recorded from
 // its null sink's monitor: the freedesktop sound theme's Ogg files, which a
 // desktop has, and FLAC, Ogg Vorbis, Opus and MP3 files that sox and ffmpeg
-// make here. What the sink heard is measured against ffmpeg's own decoding
-// of the file (the samples themselves differ by a rounding or a resampler):
+// make here. What the sink heard is measured against another decoder's
+// (sox's or ffmpeg's) decoding of the file (the samples themselves differ by
+// a rounding or a resampler):
 // the sound lasts as long, to within a few milliseconds, so neither its
 // start nor its end is lost, and its level is the same to within 1 dB.
 
@@ -96,7 +97,7 @@ TEST_P(SoundPulseFormats, PlaysWholeThroughTheHelper) {
         GTEST_SKIP() << why.toStdString();
     ASSERT_FALSE(file.isEmpty()) << why.toStdString();
     const Bytes reference = referenceDecode(file, PulseServer::kRate);
-    ASSERT_FALSE(reference.empty()) << "ffmpeg cannot decode " << file.toStdString();
+    ASSERT_FALSE(reference.empty()) << "the reference decoder cannot decode " << file.toStdString();
     const Measured expected = measureStereo16(reference);
     ASSERT_GT(expected.spanFrames(), 0);
 
@@ -113,7 +114,7 @@ TEST_P(SoundPulseFormats, PlaysWholeThroughTheHelper) {
 
     ProcessSoundPlayer player(QStringLiteral(LUMETICK_TEST_SOUND_HELPER));
     player.play(file);
-    EXPECT_EQ(player.lastProblem(), QString());
+    EXPECT_EQ(player.lastProblem().toStdString(), "");
 
     // What the server played reaches the recording a moment later.
     Measured heard;
