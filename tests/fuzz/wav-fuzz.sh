@@ -23,7 +23,9 @@
 # claiming 2 GB must not get it.
 # The corpus grows in BUILD_DIR/wav-corpus from run to run. A crash, hang or
 # memory blow-up makes the script fail and keeps the input in
-# BUILD_DIR/wav-crashes/; replay it with `BUILD_DIR/wav_fuzz FILE`.
+# BUILD_DIR/wav-crashes/; replay it with `BUILD_DIR/wav_fuzz FILE`
+# (LSAN_OPTIONS=suppressions=tests/fuzz/lsan.supp leaves out the decoders'
+# own leaks, as this script does).
 #
 # Usage: tests/fuzz/wav-fuzz.sh BUILD_DIR
 #        FUZZ_SECONDS=3600 tests/fuzz/wav-fuzz.sh build/fuzz
@@ -95,7 +97,7 @@ log="$OUT/wav-fuzz.log"
 echo "wav-fuzz: fuzzing for $FUZZ_SECONDS s; log in $log"
 set +e
 {
-    TMPDIR="$OUT/tmp" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null SDL_DISKAUDIODELAY=0 \
+    TMPDIR="$OUT/tmp" LSAN_OPTIONS="suppressions=$ROOT/tests/fuzz/lsan.supp" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null SDL_DISKAUDIODELAY=0 \
         "$OUT/wav_fuzz" -max_total_time="$FUZZ_SECONDS" -timeout=5 -rss_limit_mb=512 -malloc_limit_mb=64 -max_len=65536 \
         -dict="$ROOT/tests/fuzz/wav.dict" -artifact_prefix="$OUT/wav-crashes/" -print_final_stats=1 \
         "$OUT/wav-corpus" "$OUT/wav-seeds" 2>&1
