@@ -200,8 +200,8 @@ std::optional<Problem> loadWav(const QString& path, DecodedSound& sound) {
 // The MP3 decoder under libsndfile (mpg123) warns on standard error about a
 // damaged stream, which would add lines of its own to the one line the
 // program says about the file: standard error points at /dev/null while a
-// file is decoded. The player decodes before SDL's audio starts, so no
-// other thread of it writes there meanwhile.
+// file is decoded. The player decodes before it opens a device, and the
+// helper's only other lines go to standard output.
 class QuietStandardError {
 public:
     QuietStandardError() {
