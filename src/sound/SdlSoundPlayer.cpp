@@ -362,8 +362,9 @@ std::optional<Problem> loadSound(const QString& path, DecodedSound& sound) {
         return Problem{"missing", QStringLiteral("the file does not exist")};
     if (!file.isFile())
         return Problem{"not-a-file", QStringLiteral("it is not a file")};
-    // SDL decodes a whole file at once: the size bounds what one sound can
-    // cost in memory, and how long it can hold the alarm that plays it.
+    // SDL decodes a whole WAV file at once: the size bounds what one sound
+    // can cost in memory, and how long it can hold the alarm that plays it
+    // (for the compressed formats, kMaxDecodedBytes bounds both as well).
     if (file.size() > SdlSoundPlayer::kMaxFileBytes)
         return Problem{"size", QStringLiteral("the file is larger than the limit of %1 bytes (16 MiB) for a sound")
                                    .arg(SdlSoundPlayer::kMaxFileBytes)};
