@@ -298,6 +298,12 @@ void ProcessSoundPlayer::readAnswers() {
         const QByteArray& line = *answer;
         if (line == "playing")
             continue;
+        // The length the helper decoded: the only one known for the
+        // formats other than WAV, whose header is read here.
+        if (const std::optional<qint64> decodedMs = soundhelper::lengthAnswer(line)) {
+            lengthMs_ = std::max(lengthMs_.value_or(0), *decodedMs);
+            continue;
+        }
         if (line == "done") {
             end();
             finish({});

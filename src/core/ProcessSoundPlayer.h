@@ -37,7 +37,8 @@ namespace lumetick {
 // wait is bounded: a helper that says nothing for `answerTimeoutMs` (while a
 // sound plays it says so four times a second) is killed, and so is one still
 // playing `answerTimeoutMs` after the file's length (read from its WAV
-// header) has passed.
+// header, or the length the helper says it decoded, whichever is longer)
+// has passed.
 //
 // After a sound the helper's input is closed, which tells it to exit; it is
 // reaped from the event loop once it has, and killed if it has not within

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -19,8 +20,10 @@
 //   release          let a warm-up go (no answer)
 //   play PATH        play PATH to its end
 //   stop             end the sound being played at once
-// and for every play the helper answers `playing` every quarter of a second
-// while the sound is heard, then one of
+// and for every play the helper answers `length MS` once the file is decoded,
+// just before the sound is heard (how long it plays, in milliseconds rounded
+// up), `playing` every quarter of a second while the sound is heard, then
+// one of
 //   done                     played to its end, or stopped
 //   problem CAUSE<TAB>WHY    not heard: CAUSE sorts the reason ("missing",
 //                            "format", "device"...), WHY says it in words
@@ -33,6 +36,21 @@ namespace lumetick::soundhelper {
 inline QByteArray encode(const QString& text) { return text.toUtf8().toPercentEncoding("/ "); }
 
 inline QString decode(const QByteArray& text) { return QString::fromUtf8(QByteArray::fromPercentEncoding(text)); }
+
+// The longest sound a `length` answer is taken for: a day.
+inline constexpr qint64 kMaxLengthMs = 24LL * 3600 * 1000;
+
+// The `length` answer's milliseconds (no more than kMaxLengthMs), or nothing
+// when `line` is not one.
+inline std::optional<qint64> lengthAnswer(const QByteArray& line) {
+    if (!line.startsWith("length "))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 ms = line.mid(7).toLongLong(&ok);
+    if (!ok || ms < 0)
+        return std::nullopt;
+    return std::min(ms, kMaxLengthMs);
+}
 
 // How often the helper says `playing` while a sound is heard.
 inline constexpr int kHeartbeatMs = 250;

@@ -5,8 +5,13 @@
 #include <QFileInfo>
 
 #include <SDL.h>
+#include <sndfile.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -29,8 +34,13 @@ constexpr Uint64 kQueueAheadMs = 500;
 // on it and close it anyway: a stuck device must not hang the program.
 constexpr Uint64 kDeadlineMarginMs = 1000;
 
+// How many frames libsndfile decodes at a time.
+constexpr sf_count_t kDecodeChunkFrames = 4096;
+
 // A decoded sound as SDL_LoadWAV hands it over, in the file's rate, channel
-// count and sample format (8-bit unsigned, 16-bit, 32-bit or float).
+// count and sample format (8-bit unsigned, 16-bit, 32-bit or float), or as
+// libsndfile's formats are decoded here: 16-bit. The samples are SDL's
+// memory either way.
 struct DecodedSound {
     SDL_AudioSpec layout{};
     Uint8* data = nullptr;
@@ -147,21 +157,33 @@ SoundProblemLog& processProblemLog() {
 
 QString sdlError() { return QString::fromUtf8(SDL_GetError()); }
 
-// Decodes the file into `sound`; nothing when it can be played.
-std::optional<Problem> loadSound(const QString& path, DecodedSound& sound) {
-    if (path.isEmpty())
-        return Problem{"path", {}};
-    const QFileInfo file(path);
-    if (!file.exists())
-        return Problem{"missing", QStringLiteral("the file does not exist")};
-    if (!file.isFile())
-        return Problem{"not-a-file", QStringLiteral("it is not a file")};
-    // SDL decodes a whole file at once: the size bounds what one sound can
-    // cost in memory, and how long it can hold the alarm that plays it.
-    if (file.size() > SdlSoundPlayer::kMaxFileBytes)
-        return Problem{"size", QStringLiteral("the file is larger than the limit of %1 bytes (16 MiB) for a sound")
-                                   .arg(SdlSoundPlayer::kMaxFileBytes)};
-    setHintsOnce();
+// What the first bytes of a file say it is.
+enum class Kind { Wav, Flac, Ogg, Mpeg, Unknown, Unreadable };
+
+Kind kindOf(const QString& path, QString& whyUnreadable) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        whyUnreadable = file.errorString();
+        return Kind::Unreadable;
+    }
+    const QByteArray head = file.read(12);
+    if (head.size() == 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE")
+        return Kind::Wav;
+    if (head.startsWith("fLaC"))
+        return Kind::Flac;
+    if (head.startsWith("OggS"))
+        return Kind::Ogg;
+    // An ID3 tag, or the sync word of an MPEG audio frame.
+    if (head.startsWith("ID3") || (head.size() >= 2 && quint8(head[0]) == 0xFF && (quint8(head[1]) & 0xE0) == 0xE0))
+        return Kind::Mpeg;
+    return Kind::Unknown;
+}
+
+// Decodes a RIFF WAVE file with SDL, which hands over its samples as the
+// file holds them: the files that played before the other formats came
+// keep playing sample for sample as they did, and a file with a chunk that
+// does not fit is refused as before.
+std::optional<Problem> loadWav(const QString& path, DecodedSound& sound) {
     // The file-name encoding of the system, so that non-ASCII names open.
     SDL_RWops* rw = SDL_RWFromFile(QFile::encodeName(path).constData(), "rb");
     if (rw == nullptr)
@@ -172,6 +194,189 @@ std::optional<Problem> loadSound(const QString& path, DecodedSound& sound) {
     }
     if (SDL_LoadWAV_RW(rw, 1, &sound.layout, &sound.data, &sound.size) == nullptr)
         return Problem{"format", QStringLiteral("it is not a WAV file that can be played: %1").arg(sdlError())};
+    return std::nullopt;
+}
+
+// The MP3 decoder under libsndfile (mpg123) warns on standard error about a
+// damaged stream, which would add lines of its own to the one line the
+// program says about the file: standard error points at /dev/null while a
+// file is decoded. The player decodes before it opens a device, and the
+// helper's only other lines go to standard output.
+class QuietStandardError {
+public:
+    QuietStandardError() {
+        std::fflush(stderr);
+        saved_ = fcntl(2, F_DUPFD_CLOEXEC, 3);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0)
+            dup2(null, 2);
+        if (null >= 0)
+            close(null);
+    }
+    ~QuietStandardError() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            dup2(saved_, 2);
+            close(saved_);
+        }
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+// True when the first MPEG frame of an MP3 file, after its ID3 tag if it
+// has one, holds a header that gives the stream's length.
+bool hasMpegLengthHeader(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray tag = file.read(10);
+    qint64 frameAt = 0;
+    if (tag.size() == 10 && tag.startsWith("ID3")) {
+        // The tag's size: four bytes of seven bits each, then the footer.
+        for (int i = 6; i < 10; ++i)
+            frameAt = frameAt << 7 | (quint8(tag[i]) & 0x7F);
+        frameAt += 10 + ((quint8(tag[5]) & 0x10) != 0 ? 10 : 0);
+    }
+    if (!file.seek(frameAt))
+        return false;
+    // The header lies after the frame's side information, at most 36 bytes in.
+    const QByteArray frame = file.read(64);
+    return frame.indexOf("Xing") >= 0 || frame.indexOf("Info") >= 0 || frame.indexOf("VBRI") >= 0;
+}
+
+QString sndfileError(SNDFILE* file) { return QString::fromUtf8(sf_strerror(file)).trimmed(); }
+
+// Decodes a FLAC, Ogg (Vorbis or Opus) or MP3 file with libsndfile, a chunk
+// at a time, into 16-bit samples. What it may cost is bounded whatever the
+// file claims: the samples grow with what is really decoded, never past
+// kMaxDecodedBytes, and a file that decodes to more is refused. A stream
+// that ends in an error, or before the length its header gives, is a
+// damaged file and is refused too: a sound cut short is not what the
+// operator chose.
+std::optional<Problem> loadCompressed(const QString& path, DecodedSound& sound) {
+    const QuietStandardError quiet;
+    SF_INFO info{};
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (file == nullptr) {
+        if (sf_error(nullptr) == SF_ERR_MALFORMED_FILE)
+            return Problem{"format", QStringLiteral("it is damaged: %1").arg(sndfileError(nullptr))};
+        return Problem{"format", QStringLiteral("it is not a sound file that can be played: %1").arg(sndfileError(nullptr))};
+    }
+    struct Close {
+        SNDFILE* file;
+        ~Close() { sf_close(file); }
+    } closeAfter{file};
+    const int major = info.format & SF_FORMAT_TYPEMASK;
+    // Behind an ID3 tag libsndfile finds whatever follows it: only these
+    // three are taken.
+    if (major != SF_FORMAT_FLAC && major != SF_FORMAT_OGG && major != SF_FORMAT_MPEG)
+        return Problem{"format", QStringLiteral("it is not a WAV, FLAC, Ogg Vorbis, Opus or MP3 file")};
+    if (info.channels <= 0 || info.samplerate <= 0)
+        return Problem{"empty", QStringLiteral("it holds no sound")};
+    // SDL counts a sound's channels in a byte.
+    if (info.channels > 255)
+        return Problem{"channels", QStringLiteral("it has %1 channels, more than the 255 a sound may have")
+                                       .arg(info.channels)};
+    if (info.samplerate < SdlSoundPlayer::kMinRateHz)
+        return Problem{"rate", QStringLiteral("its rate of %1 Hz is below the lowest rate played, %2 Hz")
+                                   .arg(info.samplerate)
+                                   .arg(SdlSoundPlayer::kMinRateHz)};
+    if (info.samplerate > SdlSoundPlayer::kMaxRateHz)
+        return Problem{"rate", QStringLiteral("its rate of %1 Hz is above the highest rate played, %2 Hz")
+                                   .arg(info.samplerate)
+                                   .arg(SdlSoundPlayer::kMaxRateHz)};
+    const auto tooLong = [] {
+        return Problem{"length", QStringLiteral("decoded, it is longer than the limit of %1 bytes of samples (about "
+                                                "three minutes of CD-quality stereo) for a sound")
+                                     .arg(SdlSoundPlayer::kMaxDecodedBytes)};
+    };
+    const std::size_t frameBytes = std::size_t(info.channels) * sizeof(Sint16);
+    const sf_count_t maxFrames = sf_count_t(SdlSoundPlayer::kMaxDecodedBytes / qint64(frameBytes));
+    // The length the header gives, when it gives one. An MP3 without a
+    // length header (LAME's Info or Xing, Fraunhofer's VBRI) gets only an
+    // estimate from its size, which a variable rate throws off: its length
+    // is what it decodes to.
+    const bool lengthKnown =
+        info.frames > 0 && info.frames != SF_COUNT_MAX && (major != SF_FORMAT_MPEG || hasMpegLengthHeader(path));
+    if (lengthKnown && major != SF_FORMAT_MPEG && info.frames > maxFrames)
+        return tooLong();
+    // Float samples, clipped here: a lossy decoder's output may pass full
+    // scale, and a plain conversion to 16 bits would wrap it around.
+    std::vector<float> chunk(std::size_t(kDecodeChunkFrames) * std::size_t(info.channels));
+    std::size_t capacity = 0;
+    sf_count_t frames = 0;
+    for (;;) {
+        const sf_count_t n = sf_readf_float(file, chunk.data(), kDecodeChunkFrames);
+        if (n <= 0)
+            break;
+        if (frames + n > maxFrames)
+            return tooLong();
+        const std::size_t needed = std::size_t(frames + n) * frameBytes;
+        if (needed > capacity) {
+            // Twice as much room each time, never more than the limit; what
+            // the header promises is not taken on trust.
+            const std::size_t grown = std::min<std::size_t>(std::max<std::size_t>(needed, capacity * 2),
+                                                            std::size_t(SdlSoundPlayer::kMaxDecodedBytes));
+            void* more = SDL_realloc(sound.data, grown);
+            if (more == nullptr)
+                return Problem{"memory", QStringLiteral("there is not enough memory to decode it")};
+            sound.data = static_cast<Uint8*>(more);
+            capacity = grown;
+        }
+        auto* out = reinterpret_cast<Sint16*>(sound.data + std::size_t(frames) * frameBytes);
+        for (std::size_t i = 0; i < std::size_t(n) * std::size_t(info.channels); ++i) {
+            const float x = chunk[i];
+            // A NaN from a damaged stream is silence.
+            const float v = x > 1.0f ? 1.0f : x < -1.0f ? -1.0f : x == x ? x : 0.0f;
+            out[i] = Sint16(SDL_SwapLE16(Uint16(Sint16(std::lrint(v * 32767.0f)))));
+        }
+        frames += n;
+    }
+    if (sf_error(file) != SF_ERR_NO_ERROR)
+        return Problem{"format", QStringLiteral("it is damaged: %1").arg(sndfileError(file))};
+    // An MP3's length is exact when it has a length header and an estimate
+    // otherwise, and its decoder leaves out the encoder's padding at the
+    // ends: a few frames of MPEG and a hundredth of the length are allowed.
+    const sf_count_t shortfall = major == SF_FORMAT_MPEG ? 2 * 1152 + info.frames / 100 : 0;
+    if (lengthKnown && frames < info.frames - shortfall)
+        return Problem{"format", QStringLiteral("it is damaged: it ends after %1 of the %2 frames its header gives")
+                                     .arg(frames)
+                                     .arg(info.frames)};
+    sound.layout.freq = info.samplerate;
+    sound.layout.channels = Uint8(info.channels);
+    sound.layout.format = AUDIO_S16LSB;
+    sound.size = Uint32(std::size_t(frames) * frameBytes);
+    return std::nullopt;
+}
+
+// Decodes the file into `sound`; nothing when it can be played.
+std::optional<Problem> loadSound(const QString& path, DecodedSound& sound) {
+    if (path.isEmpty())
+        return Problem{"path", {}};
+    const QFileInfo file(path);
+    if (!file.exists())
+        return Problem{"missing", QStringLiteral("the file does not exist")};
+    if (!file.isFile())
+        return Problem{"not-a-file", QStringLiteral("it is not a file")};
+    // SDL decodes a whole WAV file at once: the size bounds what one sound
+    // can cost in memory, and how long it can hold the alarm that plays it
+    // (for the compressed formats, kMaxDecodedBytes bounds both as well).
+    if (file.size() > SdlSoundPlayer::kMaxFileBytes)
+        return Problem{"size", QStringLiteral("the file is larger than the limit of %1 bytes (16 MiB) for a sound")
+                                   .arg(SdlSoundPlayer::kMaxFileBytes)};
+    setHintsOnce();
+    QString whyUnreadable;
+    const Kind kind = kindOf(path, whyUnreadable);
+    if (kind == Kind::Unreadable)
+        return Problem{"open", QStringLiteral("the file cannot be read: %1").arg(whyUnreadable)};
+    if (kind == Kind::Unknown)
+        return Problem{"format", QStringLiteral("it is not a WAV, FLAC, Ogg Vorbis, Opus or MP3 file")};
+    if (std::optional<Problem> p = kind == Kind::Wav ? loadWav(path, sound) : loadCompressed(path, sound))
+        return p;
     if (sound.layout.channels == 0 || sound.frames() == 0 || sound.layout.freq <= 0)
         return Problem{"empty", QStringLiteral("it holds no sound")};
     // A few bytes that claim a rate of a few hertz would hold the program
@@ -323,6 +528,8 @@ void SdlSoundPlayer::play(const QString& path, const std::function<bool()>& keep
     if (feed()) {
         const Uint64 lengthMs = (Uint64(sound.frames()) + silenceFrames) * 1000 / Uint64(sound.layout.freq);
         const Uint64 deadline = SDL_GetTicks64() + lengthMs + kDeadlineMarginMs;
+        if (onStart_)
+            onStart_(std::chrono::microseconds(Sint64(sound.frames()) * 1000000 / sound.layout.freq));
         // This holds the caller until the sound ends, on purpose: the caption
         // that announces the sound stays up until then. Only `keepPlaying`
         // runs meanwhile, and it can end the sound at once.

@@ -4,12 +4,16 @@
 #include "core/SoundPlayer.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace lumetick {
 
-// Plays WAV files through SDL2 on the default audio device. play() blocks
+// Plays WAV, FLAC, Ogg Vorbis, Opus and MP3 files through SDL2 on the
+// default audio device. WAV files are decoded by SDL as they always were;
+// the others by libsndfile, a chunk at a time, into 16-bit samples, at most
+// kMaxDecodedBytes of them. play() blocks
 // until the sound has been heard to its end: the program has one thread and
 // its callers rely on the caption they set staying up for the whole sound.
 //
@@ -22,13 +26,15 @@ namespace lumetick {
 // device itself is opened by play(), which on a warm start is a matter of
 // milliseconds, so nothing is sent to the sound server before the sound.
 //
-// A file that cannot be played (missing, empty, not a WAV, truncated, a
-// header that claims more data than the file holds, larger than
-// kMaxFileBytes, a rate below kMinRateHz), or a machine without an audio
-// device make play() return at once in silence, with one line on standard
-// error that names the file and says why: once for each file and cause, not
-// at every alarm (through the SoundProblemLog it was given, or one for the
-// whole process). lastProblem() says it too, after every play() that failed.
+// A file that cannot be played (missing, empty, none of those formats,
+// truncated or damaged, a header that claims more data than the file holds,
+// larger than kMaxFileBytes, decoding to more than kMaxDecodedBytes, a rate
+// below kMinRateHz, or above kMaxRateHz for the formats other than WAV), or
+// a machine without an audio device make play() return at once in silence,
+// with one line on standard error that names the file and says why: once
+// for each file and cause, not at every alarm (through the SoundProblemLog
+// it was given, or one for the whole process). lastProblem() says it too,
+// after every play() that failed.
 // An empty path is silence and nothing more.
 //
 // The stream carries the program's name and the stream name last set, which
@@ -45,15 +51,23 @@ public:
     SdlSoundPlayer(const SdlSoundPlayer&) = delete;
     SdlSoundPlayer& operator=(const SdlSoundPlayer&) = delete;
 
-    // About three minutes of CD-quality stereo.
+    // About a minute and a half of CD-quality stereo WAV, and far more of
+    // the compressed formats, whose decoded length kMaxDecodedBytes bounds.
     static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+    // The 16-bit samples a FLAC, Ogg or MP3 file may decode to: about three
+    // minutes of CD-quality stereo.
+    static constexpr qint64 kMaxDecodedBytes = 32 * 1024 * 1024;
     static constexpr int kMinRateHz = 10;
+    static constexpr int kMaxRateHz = 384000;
 
     using SoundPlayer::play;
     void play(const QString& path, const std::function<bool()>& keepPlaying) override;
     void setStreamName(const QString& name) override { streamName_ = name; }
     QString lastProblem() const override { return lastProblem_; }
     void setProblemLog(SoundProblemLog& log) override { problemLog_ = &log; }
+    // Called by every play() that is about to be heard, its file decoded and
+    // its device open, with how long the sound plays.
+    void setOnStart(std::function<void(std::chrono::microseconds length)> onStart) { onStart_ = std::move(onStart); }
     // Starts SDL's audio and decodes `path`; a file that cannot be played
     // leaves nothing warm, and play() then says why.
     void prepare(const QString& path) override;
@@ -70,6 +84,7 @@ private:
     std::unique_ptr<Warm> warm_;
     QString lastProblem_;
     SoundProblemLog* problemLog_;
+    std::function<void(std::chrono::microseconds)> onStart_;
 };
 
 } // namespace lumetick

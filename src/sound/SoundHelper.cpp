@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <optional>
 
@@ -110,6 +111,12 @@ int main() {
     AnswerLog log;
     SdlSoundPlayer player;
     player.setProblemLog(log);
+    // The program bounds the helper's life by the sound's length, which only
+    // the decoder knows for the formats other than WAV: it is said before
+    // the sound is heard.
+    player.setOnStart([](std::chrono::microseconds length) {
+        answer("length " + QByteArray::number(qint64((length.count() + 999) / 1000)));
+    });
     while (std::optional<QByteArray> line = input.next()) {
         if (std::optional<QByteArray> name = argumentOf(*line, "stream")) {
             player.setStreamName(soundhelper::decode(*name));

@@ -21,7 +21,9 @@ namespace lumetick {
 
 namespace {
 const QString kCaption = QStringLiteral("Alarm Options");
-const QString kWavFilter = QStringLiteral("WavFiles (*.wav) | *.wav");
+// Every format the sound helper plays.
+const QString kSoundFilter =
+    QStringLiteral("Sound Files (*.wav;*.flac;*.ogg;*.oga;*.opus;*.mp3) | *.wav;*.flac;*.ogg;*.oga;*.opus;*.mp3");
 
 // What sets the two alarms apart in this dialog.
 struct AlarmTexts {
@@ -186,7 +188,7 @@ void AlarmOptionsDialog::chooseAlarmFile(Alarm which) {
     // A cancelled chooser changes nothing: the alarm keeps its sound and the
     // label keeps telling whether a file was chosen.
     const auto file =
-        platform_.dialogs.pickFile(this, kWavFilter, chooserFolder((model_.*t.file)(), platform_.programFolder));
+        platform_.dialogs.pickFile(this, kSoundFilter, chooserFolder((model_.*t.file)(), platform_.programFolder));
     if (!file)
         return;
     (model_.*t.setFile)(*file);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer entry over the sound player's whole path: every input is written
-// to a file and handed to SdlSoundPlayer::play(), which checks its chunks,
-// decodes it with SDL, opens a device in its format, queues it and waits for
-// it to drain. Whatever the bytes, play() must return, within the fuzzer's
+// to a file and handed to SdlSoundPlayer::play(), which tells its format
+// from its first bytes, checks a WAV's chunks and decodes it with SDL, or
+// decodes a FLAC, Ogg or MP3 file with libsndfile, opens a device in its
+// format, queues it and waits for it to drain. Whatever the bytes, play() must return, within the fuzzer's
 // time bound, without a memory error, undefined behaviour, or an allocation
 // near what a forged header claims (the fuzzer's malloc and RSS limits).
 //

@@ -127,7 +127,8 @@ TEST(SoundProblems, EachCauseIsToldOnceWithTheFileAndEveryTryKeepsTheReason) {
         const char* why;
     } cases[] = {
         {"missing", dir.filePath("missing.wav"), {}, "the file does not exist"},
-        {"not a WAV", dir.filePath("text.wav"), "hello, this is no sound", "it is not a complete WAV file"},
+        {"not a sound file", dir.filePath("text.wav"), "hello, this is no sound",
+         "it is not a WAV, FLAC, Ogg Vorbis, Opus or MP3 file"},
         {"a folder", dir.path(), {}, "it is not a file"},
     };
     for (const Case& c : cases) {

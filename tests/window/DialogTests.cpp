@@ -36,6 +36,9 @@ const QString kWwvPrompt = QStringLiteral("Please select a WWV alarm file.");
 const QString kIdSelected = QStringLiteral("ID Alarm Selected");
 const QString kWwvSelected = QStringLiteral("WWV Alarm Selected");
 const QString kWavFilter = QStringLiteral("WavFiles (*.wav) | *.wav");
+// The alarm files' chooser offers every format the sound helper plays.
+const QString kSoundFilter =
+    QStringLiteral("Sound Files (*.wav;*.flac;*.ogg;*.oga;*.opus;*.mp3) | *.wav;*.flac;*.ogg;*.oga;*.opus;*.mp3");
 
 int px(int twips) { return twipsToPixels(twips, 96.0); }
 QRect twipsRect(int l, int t, int w, int h) { return QRect(px(l), px(t), px(w), px(h)); }
@@ -198,7 +201,7 @@ TEST(AlarmOptions, ChoosingAFileByButtonOrMenu) {
             EXPECT_EQ(otherFile(), QStringLiteral("default.wav"));
         });
         EXPECT_EQ(h.dialogs.log,
-                  (std::vector<QString>{QStringLiteral("open:") + kWavFilter, QStringLiteral("open:") + kWavFilter}));
+                  (std::vector<QString>{QStringLiteral("open:") + kSoundFilter, QStringLiteral("open:") + kSoundFilter}));
         // Nothing reaches the store before a save point.
         EXPECT_FALSE(h.hasStored(QStringLiteral("IDAlarm")));
         EXPECT_FALSE(h.hasStored(QStringLiteral("WWVAlarm")));
@@ -609,6 +612,8 @@ TEST(CommonDialogs, FilterTextsInQtForm) {
         const char* qt;
     } cases[] = {
         {"WavFiles (*.wav) | *.wav", "WavFiles (*.wav)"},
+        {"Sound Files (*.wav;*.flac;*.ogg;*.oga;*.opus;*.mp3) | *.wav;*.flac;*.ogg;*.oga;*.opus;*.mp3",
+         "Sound Files (*.wav *.flac *.ogg *.oga *.opus *.mp3)"},
         {"Picture Files (*.bmp;*.jpg;*.gif) | *.bmp;*.jpg;*.gif", "Picture Files (*.bmp *.jpg *.gif)"},
         {"Text|*.txt", "Text (*.txt)"},
     };
