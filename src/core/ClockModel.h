@@ -3,6 +3,7 @@
 
 #include "core/Announcement.h"
 #include "core/Appearance.h"
+#include "core/OnAir.h"
 #include "core/Options.h"
 #include "core/Reminder.h"
 #include "core/Timer.h"
@@ -26,7 +27,7 @@ class SoundPlayer;
 // apply its title rule.
 //
 // Timers are made in a fixed order (Timer1, tmrID, tmrWWV, tmrSilent, the
-// zone timer) because timers that fall due together fire in the order they
+// zone timer, transmit detection's idle check) because timers that fall due together fire in the order they
 // were made: the main tick's title comes before the zone timer's new UTC text.
 class ClockModel : public QObject {
     Q_OBJECT
@@ -56,6 +57,8 @@ public:
     Reminder& reminder() { return *reminder_; }
     Announcement& announcement() { return *announcement_; }
     ZoneClock& zone() { return *zone_; }
+    OnAir& onAir() { return *onAir_; }
+    const OnAir& onAir() const { return *onAir_; }
     const ZoneClock& zone() const { return *zone_; }
     Timer& mainTimer() { return *mainTimer_; }
 
@@ -64,7 +67,8 @@ public:
     QString titleText() const { return titleText_; }
     void setTitleText(const QString& text);
     // The window's title for a window state: the UTC clock and " Zulu" while
-    // minimized, the title text otherwise.
+    // minimized, the title text otherwise, followed by what transmit
+    // detection hears while it is on.
     QString windowTitle(bool minimized) const;
 
     // The alarm sounds' paths as chosen (relative paths are resolved against
@@ -118,6 +122,7 @@ private:
     std::unique_ptr<Reminder> reminder_;
     std::unique_ptr<Announcement> announcement_;
     std::unique_ptr<ZoneClock> zone_;
+    std::unique_ptr<OnAir> onAir_;
     QString titleText_;
     QString reminderSoundFile_;
     QString announcementSoundFile_;

@@ -90,6 +90,7 @@ void MainWindow::connectMenus() {
     connect(menus_.startStop, &QAction::triggered, &model_.reminder(), &Reminder::toggle);
     connect(menus_.alarmSettings, &QAction::triggered, windows_, &OtherWindows::openAlarmOptions);
     connect(menus_.timeZone, &QAction::triggered, windows_, &OtherWindows::openZoneDialog);
+    connect(menus_.transmit, &QAction::triggered, windows_, &OtherWindows::openTransmitDialog);
     // Qt flips an option's tick on a click or a shortcut; the model follows
     // the tick. The announcement's command also starts or stops tmrWWV.
     Options& options = model_.options();
@@ -332,6 +333,8 @@ SettingsRecord MainWindow::currentSettings() const {
     r.followSystemZone = model_.zone().followsSystemZone();
     r.alwaysOnTop = model_.options().alwaysOnTop();
     r.trayIcon = model_.options().trayIcon();
+    if (model_.onAir().settingsKept())
+        r.transmit = model_.onAir().settings();
     return r;
 }
 
@@ -377,6 +380,7 @@ void MainWindow::loadSettings() {
 
     model_.zone().setFollowSystemZone(r.followSystemZone);
     model_.zone().restore(r.timeZone);
+    model_.onAir().restore(r.transmit);
 }
 
 void MainWindow::saveMainSettings() { writeMainSettings(platform_.settings, currentSettings()); }

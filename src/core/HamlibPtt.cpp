@@ -1,0 +1,210 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/HamlibPtt.h"
+
+#include <hamlib/rig.h>
+
+#include <QPointer>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace lumetick {
+
+namespace {
+using namespace std::chrono_literals;
+
+// PTT is asked once a second: a contact lasts minutes, and each question
+// wakes the worker and the daemon.
+constexpr auto kPollInterval = 1000ms;
+constexpr auto kRetryInterval = 3000ms;
+// Hamlib's time limit for one answer, and no second try: the next poll is
+// the retry.
+constexpr int kHamlibTimeoutMs = 1500;
+constexpr int kConnectTimeoutMs = 2000;
+
+// Hamlib's own words for what went wrong, kept short.
+QString hamlibProblem(int code) {
+    switch (-std::abs(code)) {
+    case -RIG_ETIMEOUT: return QStringLiteral("not answering");
+    case -RIG_EIO: return QStringLiteral("connection lost");
+    case -RIG_EPROTO: return QStringLiteral("answer not understood");
+    case -RIG_ENIMPL:
+    case -RIG_ENAVAIL: return QStringLiteral("cannot tell PTT");
+    default: return QStringLiteral("Hamlib error %1").arg(code);
+    }
+}
+
+// Whether the daemon takes a TCP connection within the time limit, and why
+// not: Hamlib says only "I/O error" for a refused connection or an unknown
+// host, while the operator needs to know which.
+QString connectProblem(const QString& host, int port) {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const QByteArray service = QByteArray::number(port);
+    if (getaddrinfo(host.toUtf8().constData(), service.constData(), &hints, &found) != 0 || found == nullptr)
+        return QStringLiteral("host not found");
+    QString problem = QStringLiteral("not answering");
+    for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
+        const int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0)
+            continue;
+        int err = 0;
+        if (connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
+            err = errno;
+            if (err == EINPROGRESS) {
+                pollfd p{fd, POLLOUT, 0};
+                if (poll(&p, 1, kConnectTimeoutMs) == 1) {
+                    socklen_t len = sizeof err;
+                    getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+                } else {
+                    err = ETIMEDOUT;
+                }
+            }
+        }
+        close(fd);
+        if (err == 0) {
+            problem.clear();
+            break;
+        }
+        problem = err == ETIMEDOUT ? QStringLiteral("not answering") : QString::fromLocal8Bit(std::strerror(err)).toLower();
+    }
+    freeaddrinfo(found);
+    return problem;
+}
+} // namespace
+
+// What the worker and the window's side share. The worker holds it as long
+// as it runs, so it outlives a HamlibPtt that could not wait for the end.
+struct HamlibPtt::Channel {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stop = false;
+    bool done = false;
+    // Null once the HamlibPtt has gone.
+    HamlibPtt* owner = nullptr;
+
+    // Sleeps for `d` unless told to stop; false when told.
+    bool sleep(std::chrono::milliseconds d) {
+        std::unique_lock lock(mutex);
+        return !wake.wait_for(lock, d, [this] { return stop; });
+    }
+    bool stopping() {
+        std::lock_guard lock(mutex);
+        return stop;
+    }
+    // Runs `f` on the owner's thread, if there is still an owner.
+    template <class F> void post(F f) {
+        std::lock_guard lock(mutex);
+        if (owner != nullptr)
+            QMetaObject::invokeMethod(owner, std::move(f), Qt::QueuedConnection);
+    }
+};
+
+namespace {
+void run(std::shared_ptr<HamlibPtt::Channel> ch, TransmitSettings s) {
+    const rig_model_t model = s.source == TransmitSettings::Source::Flrig ? RIG_MODEL_FLRIG : RIG_MODEL_NETRIGCTL;
+    const QString name = transmitSourceName(s);
+    const QByteArray path = QStringLiteral("%1:%2").arg(s.rigHost).arg(s.rigPort).toUtf8();
+    QString said;
+    bool wasKeyed = false;
+    auto report = [&](const QString& problem) {
+        const QString text = name + QStringLiteral(": ") + (problem.isEmpty() ? QStringLiteral("connected") : problem);
+        if (text == said)
+            return;
+        said = text;
+        const bool answering = problem.isEmpty();
+        ch->post([ch, text, answering] {
+            if (ch->owner != nullptr)
+                emit ch->owner->statusChanged(text, answering);
+        });
+    };
+    auto keyed = [&](bool on) {
+        if (on == wasKeyed)
+            return;
+        wasKeyed = on;
+        ch->post([ch, on] {
+            if (ch->owner != nullptr)
+                emit ch->owner->transmitting(on);
+        });
+    };
+
+    while (!ch->stopping()) {
+        const QString unreachable = connectProblem(s.rigHost, s.rigPort);
+        if (!unreachable.isEmpty()) {
+            keyed(false);
+            report(unreachable);
+            if (!ch->sleep(kRetryInterval))
+                break;
+            continue;
+        }
+        RIG* rig = rig_init(model);
+        if (rig == nullptr) {
+            report(QStringLiteral("Hamlib has no model for it"));
+            break;
+        }
+        rig_set_conf(rig, rig_token_lookup(rig, "rig_pathname"), path.constData());
+        rig_set_conf(rig, rig_token_lookup(rig, "timeout"), QByteArray::number(kHamlibTimeoutMs).constData());
+        rig_set_conf(rig, rig_token_lookup(rig, "retry"), "0");
+        // Every question goes to the daemon: another program keys the
+        // transmitter, and a cached answer would miss it.
+        rig_set_cache_timeout_ms(rig, HAMLIB_CACHE_ALL, 0);
+        int r = rig_open(rig);
+        if (r == RIG_OK) {
+            report({});
+            while (!ch->stopping()) {
+                ptt_t ptt = RIG_PTT_OFF;
+                r = rig_get_ptt(rig, RIG_VFO_CURR, &ptt);
+                if (r != RIG_OK)
+                    break;
+                keyed(ptt != RIG_PTT_OFF);
+                if (!ch->sleep(kPollInterval))
+                    break;
+            }
+            rig_close(rig);
+        }
+        rig_cleanup(rig);
+        if (ch->stopping())
+            break;
+        keyed(false);
+        report(hamlibProblem(r));
+        if (!ch->sleep(kRetryInterval))
+            break;
+    }
+    std::lock_guard lock(ch->mutex);
+    ch->done = true;
+    ch->wake.notify_all();
+}
+} // namespace
+
+HamlibPtt::HamlibPtt(const TransmitSettings& settings, QObject* parent)
+    : TransmitSource(parent), channel_(std::make_shared<Channel>()) {
+    // Hamlib speaks of every step on standard error unless told not to; the
+    // program says what matters itself.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { rig_set_debug(RIG_DEBUG_NONE); });
+    channel_->owner = this;
+    std::thread(run, channel_, settings).detach();
+}
+
+HamlibPtt::~HamlibPtt() {
+    std::unique_lock lock(channel_->mutex);
+    channel_->owner = nullptr;
+    channel_->stop = true;
+    channel_->wake.notify_all();
+    // A worker between two polls ends at once; one waiting on a daemon ends
+    // within Hamlib's time limit, which is not waited for here.
+    channel_->wake.wait_for(lock, 200ms, [this] { return channel_->done; });
+}
+
+} // namespace lumetick
