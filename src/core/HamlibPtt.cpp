@@ -5,8 +5,7 @@
 
 #include <QPointer>
 
-#include <chrono>
-#include <condition_variable>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -15,18 +14,17 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace lumetick {
 
 namespace {
-using namespace std::chrono_literals;
-
 // PTT is asked once a second: a contact lasts minutes, and each question
 // wakes the worker and the daemon.
-constexpr auto kPollInterval = 1000ms;
-constexpr auto kRetryInterval = 3000ms;
+constexpr int kPollIntervalMs = 1000;
+constexpr int kRetryIntervalMs = 3000;
 // Hamlib's time limit for one answer, and no second try: the next poll is
 // the retry.
 constexpr int kHamlibTimeoutMs = 1500;
@@ -86,23 +84,41 @@ QString connectProblem(const QString& host, int port) {
 
 // What the worker and the window's side share. The worker holds it as long
 // as it runs, so it outlives a HamlibPtt that could not wait for the end.
+//
+// The waits are polls of event descriptors with relative time limits, not
+// condition variables: a deadline on the monotonic clock is what a shifted
+// clock (libfaketime in the tests, for one) gets wrong, and a poll's
+// relative limit is not.
 struct HamlibPtt::Channel {
+    Channel() : stopFd(eventfd(0, EFD_CLOEXEC)), doneFd(eventfd(0, EFD_CLOEXEC)) {}
+    ~Channel() {
+        ::close(stopFd);
+        ::close(doneFd);
+    }
+
     std::mutex mutex;
-    std::condition_variable wake;
-    bool stop = false;
-    bool done = false;
+    // Written once each: the owner tells the worker to stop, the worker
+    // tells that it has ended.
+    int stopFd;
+    int doneFd;
     // Null once the HamlibPtt has gone.
     HamlibPtt* owner = nullptr;
 
-    // Sleeps for `d` unless told to stop; false when told.
-    bool sleep(std::chrono::milliseconds d) {
-        std::unique_lock lock(mutex);
-        return !wake.wait_for(lock, d, [this] { return stop; });
+    static bool wait(int fd, int ms) {
+        pollfd p{fd, POLLIN, 0};
+        while (true) {
+            const int r = ::poll(&p, 1, ms);
+            if (r >= 0 || errno != EINTR)
+                return r == 1;
+        }
     }
-    bool stopping() {
-        std::lock_guard lock(mutex);
-        return stop;
+    static void raise(int fd) {
+        const eventfd_t one = 1;
+        eventfd_write(fd, one);
     }
+    // Sleeps for `ms` unless told to stop; false when told.
+    bool sleep(int ms) { return !wait(stopFd, ms); }
+    bool stopping() { return wait(stopFd, 0); }
     // Runs `f` on the owner's thread, if there is still an owner.
     template <class F> void post(F f) {
         std::lock_guard lock(mutex);
@@ -144,7 +160,7 @@ void run(std::shared_ptr<HamlibPtt::Channel> ch, TransmitSettings s) {
         if (!unreachable.isEmpty()) {
             keyed(false);
             report(unreachable);
-            if (!ch->sleep(kRetryInterval))
+            if (!ch->sleep(kRetryIntervalMs))
                 break;
             continue;
         }
@@ -168,7 +184,7 @@ void run(std::shared_ptr<HamlibPtt::Channel> ch, TransmitSettings s) {
                 if (r != RIG_OK)
                     break;
                 keyed(ptt != RIG_PTT_OFF);
-                if (!ch->sleep(kPollInterval))
+                if (!ch->sleep(kPollIntervalMs))
                     break;
             }
             rig_close(rig);
@@ -178,12 +194,10 @@ void run(std::shared_ptr<HamlibPtt::Channel> ch, TransmitSettings s) {
             break;
         keyed(false);
         report(hamlibProblem(r));
-        if (!ch->sleep(kRetryInterval))
+        if (!ch->sleep(kRetryIntervalMs))
             break;
     }
-    std::lock_guard lock(ch->mutex);
-    ch->done = true;
-    ch->wake.notify_all();
+    HamlibPtt::Channel::raise(ch->doneFd);
 }
 } // namespace
 
@@ -198,13 +212,14 @@ HamlibPtt::HamlibPtt(const TransmitSettings& settings, QObject* parent)
 }
 
 HamlibPtt::~HamlibPtt() {
-    std::unique_lock lock(channel_->mutex);
-    channel_->owner = nullptr;
-    channel_->stop = true;
-    channel_->wake.notify_all();
+    {
+        std::lock_guard lock(channel_->mutex);
+        channel_->owner = nullptr;
+    }
+    Channel::raise(channel_->stopFd);
     // A worker between two polls ends at once; one waiting on a daemon ends
     // within Hamlib's time limit, which is not waited for here.
-    channel_->wake.wait_for(lock, 200ms, [this] { return channel_->done; });
+    Channel::wait(channel_->doneFd, 200);
 }
 
 } // namespace lumetick
