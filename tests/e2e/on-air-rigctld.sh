@@ -6,8 +6,8 @@
 # time (8 s, from the settings file), it stops and the notification service
 # hears that the contact ended. rigctld stopped: the title says the
 # connection is refused; started again: connected again. rigctld frozen with
-# SIGSTOP: the window goes on answering the window manager at once, and the
-# UTC clock goes on to the next minute.
+# SIGSTOP: the window goes on answering the window manager at once, the UTC
+# clock goes on to the next minute, and SIGTERM ends the program as always.
 . "$(dirname "$0")/lib.sh"
 BIN=$1
 STANDIN=$2
@@ -89,5 +89,10 @@ while [ $i -lt 15 ]; do
     i=$((i + 1))
 done
 poll 70 title_is "$WID" "$NEXT" || fail "the UTC clock did not go on to $NEXT: $(said)"
+# Ending the program waits for no answer from the frozen daemon.
+kill "$APP_PID"
+poll 20 app_ended || fail "the program did not end on SIGTERM while rigctld was frozen: $(said)"
+! grep -q "not ended" "$E2E_TMP/app.log" || fail "the close watchdog had to end the program: $(said)"
+grep -q "^TransmitRigPort=$PORT\$" "$INI" || fail "the settings were not saved at the end: $(cat "$INI")"
 kill -CONT "$RIG_PID"
 echo "PASS"
