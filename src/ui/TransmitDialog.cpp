@@ -25,7 +25,9 @@ template <class T> T* named(T* w, const char* name) {
 int idleMinutesShown(int seconds) { return (seconds + 59) / 60; }
 } // namespace
 
-TransmitDialog::TransmitDialog(OnAir& onAir, QWidget* parent) : QDialog(parent), onAir_(onAir) {
+TransmitDialog::TransmitDialog(OnAir& onAir, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      onAir_(onAir) {
     setObjectName(QStringLiteral("frmTransmit"));
     setWindowTitle(QStringLiteral("Transmit Detection"));
 
@@ -51,7 +53,7 @@ TransmitDialog::TransmitDialog(OnAir& onAir, QWidget* parent) : QDialog(parent),
     udpPort_ = named(new QSpinBox(udpPage), "spnUdpPort");
     udpPort_->setRange(1, 65535);
     udpForm->addRow(QStringLiteral("Listen on &address:"), udpAddress_);
-    udpForm->addRow(QStringLiteral("UDP p&ort:"), udpPort_);
+    udpForm->addRow(QStringLiteral("UDP po&rt:"), udpPort_);
 
     pages_ = new QStackedWidget(this);
     pages_->addWidget(rigPage);
@@ -67,7 +69,7 @@ TransmitDialog::TransmitDialog(OnAir& onAir, QWidget* parent) : QDialog(parent),
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("&Transmitter state from:"), source_);
     form->addRow(pages_);
-    form->addRow(QStringLiteral("Contact ends after no transmission for:"), idleMinutes_);
+    form->addRow(QStringLiteral("Contact e&nds after no transmission for:"), idleMinutes_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("cmdOK"));
@@ -75,6 +77,7 @@ TransmitDialog::TransmitDialog(OnAir& onAir, QWidget* parent) : QDialog(parent),
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cmdCancel"));
 
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(enabled_);
     layout->addLayout(form);
     layout->addWidget(status_);

@@ -13,11 +13,12 @@ new_config
 PORT=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 NAME="WSJT-X/JTDX on UDP 127.0.0.1:$PORT"
 
-# send KIND [ARGS]: one datagram to the program.
+# send KIND [ARGS]: one datagram to the program, at DEST (127.0.0.1 unless
+# set) and PORT.
 send() {
-    python3 - "$PORT" "$@" <<'PY'
+    python3 - "${DEST:-127.0.0.1}" "$PORT" "$@" <<'PY'
 import socket, struct, sys
-port, kind, args = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
+dest, port, kind, args = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4:]
 
 def utf8(s):
     b = s.encode()
@@ -46,7 +47,7 @@ elif kind == "schema":
 elif kind == "oversized":
     data = status(3, "WSJT-X", True) + bytes(20000)
 s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-s.sendto(data, ("127.0.0.1", port))
+s.sendto(data, (dest, port))
 PY
 }
 
@@ -82,4 +83,24 @@ poll 30 counting "JTDX - IC-7300, WSJT-X" || fail "schema 3, transmitting: the r
 send status 3 WSJT-X 0
 send close 3 "JTDX - IC-7300"
 poll 30 stopped WSJT-X || fail "JTDX closed, WSJT-X receiving: the reminder did not stop: $(said)"
+kill "$APP_PID"
+poll 20 app_ended || fail "the program did not end"
+
+# A multicast group, where this machine can join one (a route for it).
+GROUP=239.255.77.1
+can_join() {
+    python3 -c 'import socket, sys; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind((sys.argv[1], 0))
+s.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP, socket.inet_aton(sys.argv[1]) + socket.inet_aton("0.0.0.0"))' "$GROUP"
+}
+if ! can_join 2>/dev/null; then
+    echo "PASS (the multicast part skipped: this machine cannot join a group)"
+    exit 0
+fi
+NAME="WSJT-X/JTDX on UDP $GROUP:$PORT"
+printf '[Options]\nTimeZone=13\nmnuItemNotify=False\nTransmitDetect=True\nTransmitSource=wsjtx\nTransmitUdpAddress=%s\nTransmitUdpPort=%s\nTransmitIdleSeconds=6\n' \
+    "$GROUP" "$PORT" >"$INI"
+FAKE_TIME='2026-12-12 10:00:05' start_app "$BIN"
+poll 30 title_is "$WID" "Lumetick - $NAME: listening" || fail "multicast: not listening: $(said)"
+DEST=$GROUP send status 3 WSJT-X 1
+poll 30 counting WSJT-X || fail "multicast, transmitting: the reminder did not start: $(said)"
 echo "PASS"

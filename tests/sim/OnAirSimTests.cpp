@@ -7,6 +7,7 @@
 
 #include "core/OnAir.h"
 #include "ui/TransmitDialog.h"
+#include "ui/TrayIcon.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,6 +84,9 @@ TEST(OnAirSim, AContactStartsTheReminderAndTenQuietMinutesStopIt) {
     EXPECT_TRUE(sim.ticked()) << "started as F5 starts it";
     sim.until(at(10, 0, 7));
     EXPECT_EQ(sim.title(), QStringLiteral("( 10 ) Lumetick - ") + kConnected);
+    TrayIcon* tray = sim.h.form->findChild<TrayIcon*>();
+    ASSERT_NE(tray, nullptr);
+    EXPECT_EQ(tray->toolTip(), QStringLiteral("( 10 ) Lumetick\n") + kConnected);
 
     sim.until(at(10, 0, 50));
     sim.source->key(false);
@@ -114,6 +118,8 @@ TEST(OnAirSim, ASourceThatDoesNotAnswerIsShownAndStopsNothing) {
     sim.source->down("connection refused");
     sim.until(at(10, 0, 11));
     EXPECT_EQ(sim.title(), QStringLiteral("( 10 ) Lumetick - rigctld at localhost:4532: connection refused"));
+    EXPECT_EQ(sim.h.form->findChild<TrayIcon*>()->toolTip(),
+              QStringLiteral("( 10 ) Lumetick\nrigctld at localhost:4532: connection refused"));
     sim.until(at(10, 30, 0));
     EXPECT_TRUE(sim.running()) << "nothing is known of the transmitter while the source is away";
     sim.source->up();
