@@ -21,9 +21,11 @@
 namespace lumetick {
 
 namespace {
-// PTT is asked once a second: a contact lasts minutes, and each question
-// wakes the worker and the daemon.
-constexpr int kPollIntervalMs = 1000;
+// PTT is asked every 1.5 s: often enough for the shortest over that opens
+// a contact, and seldom enough that the worker's two wake-ups per question
+// (its sleep ending, the answer arriving) keep the program's wake-ups near a
+// bare window's.
+constexpr int kPollIntervalMs = 1500;
 constexpr int kRetryIntervalMs = 3000;
 // Hamlib's time limit for one answer, and no second try: the next poll is
 // the retry.

@@ -10,7 +10,7 @@ namespace lumetick {
 
 // The transmitter's PTT read through Hamlib's network models: rigctld
 // (NET rigctl) or flrig, at host:port. A worker thread of its own connects,
-// asks for PTT once a second and reconnects every few seconds when it cannot
+// asks for PTT every 1.5 s and reconnects every few seconds when it cannot
 // reach the daemon; every Hamlib call it makes has a time limit, and it
 // reports to the user-interface thread only with queued calls, so a daemon
 // that hangs (stopped with SIGSTOP, a host gone from the network) holds up
