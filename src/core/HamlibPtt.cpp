@@ -10,7 +10,9 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -77,7 +79,8 @@ QString connectProblem(const QString& host, int port) {
             problem.clear();
             break;
         }
-        problem = err == ETIMEDOUT ? QStringLiteral("not answering") : QString::fromLocal8Bit(std::strerror(err)).toLower();
+        problem =
+            err == ETIMEDOUT ? QStringLiteral("not answering") : QString::fromLocal8Bit(std::strerror(err)).toLower();
     }
     freeaddrinfo(found);
     return problem;
@@ -122,7 +125,8 @@ struct HamlibPtt::Channel {
     bool sleep(int ms) { return !wait(stopFd, ms); }
     bool stopping() { return wait(stopFd, 0); }
     // Runs `f` on the owner's thread, if there is still an owner.
-    template <class F> void post(F f) {
+    template <class F>
+    void post(F f) {
         std::lock_guard lock(mutex);
         if (owner != nullptr)
             QMetaObject::invokeMethod(owner, std::move(f), Qt::QueuedConnection);
@@ -130,10 +134,64 @@ struct HamlibPtt::Channel {
 };
 
 namespace {
+std::mutex hamlibInUse;
+
+// Hamlib, loaded by the first worker that needs it: linked at start-up it
+// would bring its own libraries (USB, INDI, OpenMP and more, some 4 MiB)
+// into every run of the program, transmit detection on or off.
+struct Hamlib {
+    decltype(&::rig_set_debug) setDebug = nullptr;
+    decltype(&::rig_init) init = nullptr;
+    decltype(&::rig_token_lookup) tokenLookup = nullptr;
+    decltype(&::rig_set_conf) setConf = nullptr;
+    decltype(&::rig_set_cache_timeout_ms) setCacheTimeout = nullptr;
+    decltype(&::rig_open) open = nullptr;
+    decltype(&::rig_get_ptt) getPtt = nullptr;
+    decltype(&::rig_close) close = nullptr;
+    decltype(&::rig_cleanup) cleanup = nullptr;
+    QString problem;
+};
+
+const Hamlib& hamlib() {
+    static const Hamlib api = [] {
+        Hamlib h;
+        void* lib = dlopen(LUMETICK_HAMLIB_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (lib == nullptr) {
+            h.problem = QStringLiteral("Hamlib (%1) is not installed").arg(QLatin1String(LUMETICK_HAMLIB_LIBRARY));
+            return h;
+        }
+        bool all = true;
+        auto get = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            all = all && fn != nullptr;
+        };
+        get(h.setDebug, "rig_set_debug");
+        get(h.init, "rig_init");
+        get(h.tokenLookup, "rig_token_lookup");
+        get(h.setConf, "rig_set_conf");
+        get(h.setCacheTimeout, "rig_set_cache_timeout_ms");
+        get(h.open, "rig_open");
+        get(h.getPtt, "rig_get_ptt");
+        get(h.close, "rig_close");
+        get(h.cleanup, "rig_cleanup");
+        if (!all) {
+            h.problem = QStringLiteral("Hamlib (%1) lacks a function this program uses")
+                            .arg(QLatin1String(LUMETICK_HAMLIB_LIBRARY));
+            return h;
+        }
+        // Hamlib speaks of every step on standard error unless told not
+        // to; the program says what matters itself.
+        h.setDebug(RIG_DEBUG_NONE);
+        return h;
+    }();
+    return api;
+}
+
 void run(std::shared_ptr<HamlibPtt::Channel> ch, TransmitSettings s) {
     const rig_model_t model = s.source == TransmitSettings::Source::Flrig ? RIG_MODEL_FLRIG : RIG_MODEL_NETRIGCTL;
     const QString name = transmitSourceName(s);
     const QByteArray path = QStringLiteral("%1:%2").arg(s.rigHost).arg(s.rigPort).toUtf8();
+    const Hamlib& h = hamlib();
     QString said;
     bool wasKeyed = false;
     auto report = [&](const QString& problem) {
@@ -157,7 +215,9 @@ void run(std::shared_ptr<HamlibPtt::Channel> ch, TransmitSettings s) {
         });
     };
 
-    while (!ch->stopping()) {
+    if (!h.problem.isEmpty())
+        report(h.problem);
+    while (h.problem.isEmpty() && !ch->stopping()) {
         const QString unreachable = connectProblem(s.rigHost, s.rigPort);
         if (!unreachable.isEmpty()) {
             keyed(false);
@@ -166,32 +226,42 @@ void run(std::shared_ptr<HamlibPtt::Channel> ch, TransmitSettings s) {
                 break;
             continue;
         }
-        RIG* rig = rig_init(model);
+        // One worker at a time speaks through Hamlib, whose backends keep
+        // some state of their own: one made for new settings waits here for
+        // the last, which may still be in a call to a daemon that does not
+        // answer, to end.
+        std::unique_lock hamlib(hamlibInUse, std::defer_lock);
+        while (!hamlib.try_lock())
+            if (!ch->sleep(100))
+                break;
+        if (!hamlib.owns_lock())
+            break;
+        RIG* rig = h.init(model);
         if (rig == nullptr) {
             report(QStringLiteral("Hamlib has no model for it"));
             break;
         }
-        rig_set_conf(rig, rig_token_lookup(rig, "rig_pathname"), path.constData());
-        rig_set_conf(rig, rig_token_lookup(rig, "timeout"), QByteArray::number(kHamlibTimeoutMs).constData());
-        rig_set_conf(rig, rig_token_lookup(rig, "retry"), "0");
+        h.setConf(rig, h.tokenLookup(rig, "rig_pathname"), path.constData());
+        h.setConf(rig, h.tokenLookup(rig, "timeout"), QByteArray::number(kHamlibTimeoutMs).constData());
+        h.setConf(rig, h.tokenLookup(rig, "retry"), "0");
         // Every question goes to the daemon: another program keys the
         // transmitter, and a cached answer would miss it.
-        rig_set_cache_timeout_ms(rig, HAMLIB_CACHE_ALL, 0);
-        int r = rig_open(rig);
+        h.setCacheTimeout(rig, HAMLIB_CACHE_ALL, 0);
+        int r = h.open(rig);
         if (r == RIG_OK) {
             report({});
             while (!ch->stopping()) {
                 ptt_t ptt = RIG_PTT_OFF;
-                r = rig_get_ptt(rig, RIG_VFO_CURR, &ptt);
+                r = h.getPtt(rig, RIG_VFO_CURR, &ptt);
                 if (r != RIG_OK)
                     break;
                 keyed(ptt != RIG_PTT_OFF);
                 if (!ch->sleep(kPollIntervalMs))
                     break;
             }
-            rig_close(rig);
+            h.close(rig);
         }
-        rig_cleanup(rig);
+        h.cleanup(rig);
         if (ch->stopping())
             break;
         keyed(false);
@@ -205,10 +275,6 @@ void run(std::shared_ptr<HamlibPtt::Channel> ch, TransmitSettings s) {
 
 HamlibPtt::HamlibPtt(const TransmitSettings& settings, QObject* parent)
     : TransmitSource(parent), channel_(std::make_shared<Channel>()) {
-    // Hamlib speaks of every step on standard error unless told not to; the
-    // program says what matters itself.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { rig_set_debug(RIG_DEBUG_NONE); });
     channel_->owner = this;
     std::thread(run, channel_, settings).detach();
 }

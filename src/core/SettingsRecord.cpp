@@ -47,7 +47,7 @@ void readText(const Stored& st, const char* key, QString& text) {
         text = v;
 }
 
-const char* const kTransmitKeys[] = {"TransmitDetect",  "TransmitSource",  "TransmitRigHost",    "TransmitRigPort",
+const char* const kTransmitKeys[] = {"TransmitDetect",     "TransmitSource",  "TransmitRigHost",    "TransmitRigPort",
                                      "TransmitUdpAddress", "TransmitUdpPort", "TransmitIdleSeconds"};
 
 std::optional<TransmitSettings> readTransmit(const Stored& st) {

@@ -61,7 +61,8 @@ void WsjtxListener::open() {
         retry_->start();
     };
     in_addr addr{};
-    const QString address = settings_.udpAddress.trimmed().isEmpty() ? QStringLiteral("0.0.0.0") : settings_.udpAddress.trimmed();
+    const QString address =
+        settings_.udpAddress.trimmed().isEmpty() ? QStringLiteral("0.0.0.0") : settings_.udpAddress.trimmed();
     if (inet_pton(AF_INET, address.toLatin1().constData(), &addr) != 1) {
         fail(QStringLiteral("not an IPv4 address"));
         return;
@@ -170,8 +171,9 @@ void WsjtxListener::expireSilent() {
 
 // "listening" until an instance is heard, then the instances by name.
 void WsjtxListener::tell() {
-    const QString what = instances_.isEmpty() ? QStringLiteral("listening")
-                                              : QStringLiteral("hearing ") + QStringList(instances_.keys()).join(QStringLiteral(", "));
+    const QString what = instances_.isEmpty()
+                             ? QStringLiteral("listening")
+                             : QStringLiteral("hearing ") + QStringList(instances_.keys()).join(QStringLiteral(", "));
     const QString text = name_ + QStringLiteral(": ") + what;
     if (text == said_)
         return;

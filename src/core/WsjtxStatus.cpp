@@ -108,8 +108,7 @@ QString wsjtxFaultText(WsjtxDatagramFault fault) {
     case WsjtxDatagramFault::Foreign: return QStringLiteral("not a WSJT-X message (no 0xadbccbda magic)");
     case WsjtxDatagramFault::UnknownSchema: return QStringLiteral("a WSJT-X message of a schema other than 2 or 3");
     case WsjtxDatagramFault::Truncated: return QStringLiteral("a WSJT-X message cut short");
-    case WsjtxDatagramFault::Oversized:
-        return QStringLiteral("a datagram longer than %1 bytes").arg(kMaxWsjtxDatagram);
+    case WsjtxDatagramFault::Oversized: return QStringLiteral("a datagram longer than %1 bytes").arg(kMaxWsjtxDatagram);
     }
     return {};
 }

@@ -3,8 +3,8 @@
 
 #include "core/ClockModel.h"
 
-#include <QDateTime>
 #include <QDBusPendingCall>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 

@@ -17,7 +17,8 @@
 namespace lumetick {
 
 namespace {
-template <class T> T* named(T* w, const char* name) {
+template <class T>
+T* named(T* w, const char* name) {
     w->setObjectName(QString::fromLatin1(name));
     return w;
 }
@@ -49,7 +50,8 @@ TransmitDialog::TransmitDialog(OnAir& onAir, QWidget* parent)
     auto* udpPage = new QWidget(this);
     auto* udpForm = new QFormLayout(udpPage);
     udpAddress_ = named(new QLineEdit(udpPage), "txtUdpAddress");
-    udpAddress_->setToolTip(QStringLiteral("0.0.0.0 for any address of this machine, or a multicast group such as 239.255.0.1"));
+    udpAddress_->setToolTip(
+        QStringLiteral("0.0.0.0 for any address of this machine, or a multicast group such as 239.255.0.1"));
     udpPort_ = named(new QSpinBox(udpPage), "spnUdpPort");
     udpPort_->setRange(1, 65535);
     udpForm->addRow(QStringLiteral("Listen on &address:"), udpAddress_);
@@ -132,8 +134,8 @@ TransmitSettings TransmitDialog::chosen() const {
     const QString address = udpAddress_->text().trimmed();
     s.udpAddress = address.isEmpty() ? TransmitSettings().udpAddress : address;
     s.udpPort = udpPort_->value();
-    s.idleSeconds = idleMinutes_->value() == idleMinutesShown(loadedIdleSeconds_) ? loadedIdleSeconds_
-                                                                                   : idleMinutes_->value() * 60;
+    s.idleSeconds =
+        idleMinutes_->value() == idleMinutesShown(loadedIdleSeconds_) ? loadedIdleSeconds_ : idleMinutes_->value() * 60;
     return s;
 }
 

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSpinBox>
 
@@ -208,4 +209,20 @@ TEST(OnAirSim, AStoredIdleTimeOfSecondsIsKeptThroughTheDialog) {
     EXPECT_EQ(sim.sourcesMade, 2);
     EXPECT_EQ(sim.h.model().onAir().settings().idleSeconds, 20);
     EXPECT_EQ(sim.h.model().onAir().settings().rigPort, 4600);
+}
+
+// The new item has an access letter of its own in the Settings menu.
+TEST(OnAirSim, TheSettingsMenuKeepsOneItemPerAccessLetter) {
+    OnAirSim sim;
+    MainWindow& f = sim.h.startWithZone(13);
+    QSet<QChar> letters;
+    for (QAction* a : menu(f, "mnuSettings")->actions()) {
+        const QString text = a->text();
+        const qsizetype amp = text.indexOf(QLatin1Char('&'));
+        ASSERT_GE(amp, 0) << text.toStdString();
+        const QChar letter = text.at(amp + 1).toLower();
+        EXPECT_FALSE(letters.contains(letter)) << text.toStdString();
+        letters.insert(letter);
+    }
+    EXPECT_EQ(action(f, "mnuItemTransmit")->text(), QStringLiteral("&Transmit Detection"));
 }

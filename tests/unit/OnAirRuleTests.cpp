@@ -111,8 +111,12 @@ TEST(OnAirRule, TheReminderFollowsTheTransmitter) {
           {660, Step::Check, A::StopReminder},
           {661, Step::Tx, A::StartReminder}});
     play("a stopped reminder is never stopped again", 10,
-         {{0, Step::Up}, {1, Step::Tx, A::StartReminder}, {2, Step::Rx}, {12, Step::Check, A::StopReminder},
-          {30, Step::Check}, {1000, Step::Check}});
+         {{0, Step::Up},
+          {1, Step::Tx, A::StartReminder},
+          {2, Step::Rx},
+          {12, Step::Check, A::StopReminder},
+          {30, Step::Check},
+          {1000, Step::Check}});
 }
 
 TEST(OnAirRule, TheStopIsDueOnlyWhileQuietRunningAndAnswered) {

@@ -46,7 +46,8 @@ QByteArray status(quint32 schema, const Status& s) {
     return data;
 }
 
-QByteArray message(quint32 schema, quint32 type, const QByteArray& id, const std::function<void(QDataStream&)>& body = {}) {
+QByteArray message(quint32 schema, quint32 type, const QByteArray& id,
+                   const std::function<void(QDataStream&)>& body = {}) {
     QByteArray data;
     QDataStream out(&data, QIODevice::WriteOnly);
     out.setVersion(streamVersion(schema));
@@ -109,8 +110,7 @@ TEST(WsjtxStatus, ReadsTheMessagesAndNamesEachFault) {
         {"schema 1", message(1, 1, "WSJT-X"), F::UnknownSchema},
         {"schema 4", message(4, 0, "WSJT-X"), F::UnknownSchema},
         {"magic and schema only", QByteArray::fromHex("adbccbda00000002"), F::Truncated},
-        {"the id longer than the datagram", QByteArray::fromHex("adbccbda0000000200000000000000ff5753"),
-         F::Truncated},
+        {"the id longer than the datagram", QByteArray::fromHex("adbccbda0000000200000000000000ff5753"), F::Truncated},
         {"a string length of 2 GB", hugeString, F::Truncated},
         {"one byte over the limit", tooLong, F::Oversized},
         {"the largest UDP datagram", QByteArray(65507, '\x55'), F::Oversized},
