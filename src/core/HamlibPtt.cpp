@@ -249,12 +249,15 @@ void run(std::shared_ptr<HamlibPtt::Channel> ch, TransmitSettings s) {
         h.setCacheTimeout(rig, HAMLIB_CACHE_ALL, 0);
         int r = h.open(rig);
         if (r == RIG_OK) {
-            report({});
             while (!ch->stopping()) {
                 ptt_t ptt = RIG_PTT_OFF;
                 r = h.getPtt(rig, RIG_VFO_CURR, &ptt);
                 if (r != RIG_OK)
                     break;
+                // Connected once PTT has been read: a daemon that takes the
+                // connection but cannot tell PTT says so, and stays said,
+                // rather than "connected" again at every retry.
+                report({});
                 keyed(ptt != RIG_PTT_OFF);
                 if (!ch->sleep(kPollIntervalMs))
                     break;

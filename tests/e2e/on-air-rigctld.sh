@@ -89,10 +89,31 @@ while [ $i -lt 15 ]; do
     i=$((i + 1))
 done
 poll 70 title_is "$WID" "$NEXT" || fail "the UTC clock did not go on to $NEXT: $(said)"
+# Tried again and again, said once.
+n=$(grep -c ": not answering\$" "$E2E_TMP/app.log")
+[ "$n" -eq 1 ] || fail "\"not answering\" said $n times on standard error: $(said)"
 # Ending the program waits for no answer from the frozen daemon.
 kill "$APP_PID"
 poll 20 app_ended || fail "the program did not end on SIGTERM while rigctld was frozen: $(said)"
 ! grep -q "not ended" "$E2E_TMP/app.log" || fail "the close watchdog had to end the program: $(said)"
 grep -q "^TransmitRigPort=$PORT\$" "$INI" || fail "the settings were not saved at the end: $(cat "$INI")"
 kill -CONT "$RIG_PID"
+
+# A rigctld that cannot tell PTT (the dummy rig with no PTT type): said
+# once, however often the program tries again, and never "connected".
+PORT2=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+rigctld -m 1 -t "$PORT2" -vvvv >"$E2E_TMP/rigctld2.log" 2>&1 &
+RIG2_PID=$!
+trap 'kill -CONT $RIG_PID 2>/dev/null; kill $RIG_PID $RIG2_PID $STANDIN_PID $BUS_PID 2>/dev/null; cleanup' EXIT
+poll 20 rigctl -m 2 -r "localhost:$PORT2" f || fail "the second rigctld did not start"
+sed -i "s/^TransmitRigPort=.*/TransmitRigPort=$PORT2/" "$INI"
+start_app "$BIN"
+NAME2="rigctld at localhost:$PORT2"
+poll 30 title_is "$WID" "Lumetick - $NAME2: cannot tell PTT" || fail "a rigctld without PTT: $(said)"
+# Each try is two connections: the program's probe, then Hamlib's.
+tries_seen() { [ "$(grep -c 'Connection opened' "$E2E_TMP/rigctld2.log")" -ge 7 ]; }
+poll 60 tries_seen || fail "the program did not try again: $(grep -c 'Connection opened' "$E2E_TMP/rigctld2.log") connections"
+n=$(grep -c "$NAME2: cannot tell PTT\$" "$E2E_TMP/app.log")
+[ "$n" -eq 1 ] || fail "\"cannot tell PTT\" said $n times: $(said)"
+! grep -q "$NAME2: connected" "$E2E_TMP/app.log" || fail "a rigctld that cannot tell PTT was said to be connected: $(said)"
 echo "PASS"
