@@ -13,6 +13,8 @@ scripts/with-x11) and prints the figures with their ratios and goals:
                second (context switches of all threads) and CPU over a quiet
                stretch: with the defaults, with the reminder (F5), with
                every timer on (F5, F4 twice)
+  on_air       transmit detection on, PTT polled from a real rigctld
+               (Hamlib's dummy rig): wake-ups and CPU over a quiet stretch
   after_alarm  every timer on, after a real hh:16:59 alarm with its sound
                (the program under libfaketime): memory, wake-ups and CPU,
                without a sound server and with a private PulseAudio server
@@ -23,7 +25,7 @@ scripts/with-x11) and prints the figures with their ratios and goals:
                server, the first play of several processes and later plays
 
 Usage: bench.py BUILD_DIR [--quick]
-               [--only=startup,desktop,idle,after_alarm,alarm,sound_clock,clock,sound]
+               [--only=startup,desktop,idle,on_air,after_alarm,alarm,sound_clock,clock,sound]
 """
 
 import glob
@@ -549,7 +551,45 @@ class Bench:
         self.stop(bare)
         self.check_wwv_ticked()
 
-    def idle_span(self, lt, bare, span, label):
+    def on_air(self):
+        """Transmit detection on, its source a real rigctld (the dummy rig,
+        PTT type RIG) on a free port: the program asks it for PTT every
+        1.5 s from its worker thread. Started once the title says the
+        source is connected; the goal is 1.2 times the bare window's
+        wake-ups (the worker's question and its answer each wake it)."""
+        if shutil.which("rigctld") is None or shutil.which("rigctl") is None:
+            self.details.append("on_air: skipped, rigctld or rigctl is not installed (libhamlib-utils)")
+            return
+        span = 20 if self.quick else 60
+        self.avoid_announcement(10 + span + 30)
+        with socket.socket() as s:
+            s.bind(("127.0.0.1", 0))
+            port = s.getsockname()[1]
+        rig = subprocess.Popen(["rigctld", "-m", "1", "-P", "RIG", "-t", str(port)],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            def rig_up():
+                return subprocess.run(["rigctl", "-m", "2", "-r", f"localhost:{port}", "t"],
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+            if not wait_until(rig_up, 20):
+                raise RuntimeError("rigctld did not start")
+            self.store_zone(f"TransmitDetect=True\nTransmitSource=rigctld\nTransmitRigHost=localhost\n"
+                            f"TransmitRigPort={port}\n")
+            lt = self.start(self.lumetick)
+            bare = self.start(self.bare)
+            wid = self.wait_window(lt.pid)
+            self.wait_window(bare.pid)
+            if not wait_until(lambda: self.title(wid).endswith(": connected"), 30):
+                raise RuntimeError(f"transmit detection did not connect: [{self.title(wid)}] " + self.program_said(lt))
+            time.sleep(5)
+            self.idle_span(lt, bare, span, "transmit detection on (rigctld polled)", goal=1.2)
+            self.stop(lt)
+            self.stop(bare)
+        finally:
+            rig.terminate()
+            rig.wait()
+
+    def idle_span(self, lt, bare, span, label, goal=1.0):
         before = {n: self.counters(p.pid) for n, p in (("lumetick", lt), ("bare", bare))}
         t0 = time.monotonic()
         time.sleep(span)
@@ -570,10 +610,10 @@ class Bench:
             busy = ", ".join(f"{t} {v / dt:.2f} ({vol[t] / dt:.2f} voluntary)"
                              for t, v in sorted(per_thread.items(), key=lambda x: -x[1]) if v)
             self.details.append(f"{label}, {n}: wake-ups/s by thread: {busy or 'none'}")
-        self.row(f"wake-ups/s idle, {label} ({span} s)", wake["lumetick"], wake["bare"], "/s", ("ratio", 1.0),
+        self.row(f"wake-ups/s idle, {label} ({span} s)", wake["lumetick"], wake["bare"], "/s", ("ratio", goal),
                  "{:.2f}")
-        self.row(f"CPU idle (utime+stime), {label}", cpu["lumetick"], cpu["bare"], "%", ("ratio", 1.0), "{:.3f}")
-        self.row(f"CPU idle (schedstat), {label}", cpu_ns["lumetick"], cpu_ns["bare"], "%", ("ratio", 1.0), "{:.3f}")
+        self.row(f"CPU idle (utime+stime), {label}", cpu["lumetick"], cpu["bare"], "%", ("ratio", goal), "{:.3f}")
+        self.row(f"CPU idle (schedstat), {label}", cpu_ns["lumetick"], cpu_ns["bare"], "%", ("ratio", goal), "{:.3f}")
 
     def after_alarm(self):
         """Every timer on, after a real hh:16:59 alarm with its sound: the
@@ -784,7 +824,7 @@ class Bench:
 
     def run(self, only):
         self.details = []
-        steps = {"startup": self.startup, "desktop": self.desktop, "idle": self.idle,
+        steps = {"startup": self.startup, "desktop": self.desktop, "idle": self.idle, "on_air": self.on_air,
                  "after_alarm": self.after_alarm, "alarm": self.alarm, "sound_clock": self.sound_clock,
                  "clock": self.clock, "sound": self.sound}
         unknown = [n for n in only if n not in steps]

@@ -121,6 +121,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps; Qt's X11 platform plugin ships in libqt6gui6, which that
 # brings in. The fonts give the clocks their intended look.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")
+# Hamlib is loaded only when transmit detection asks a rigctld or flrig.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, libhamlib4")
 set(CPACK_GENERATOR DEB)
 include(CPack)

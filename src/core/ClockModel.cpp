@@ -23,13 +23,15 @@ constexpr char kTestStream[] = "Alarm sound test";
 ClockModel::ClockModel(const Clock& clock, TimerFactory& timers, AlarmPlayer& sound, QObject* parent)
     : QObject(parent), clock_(clock), sound_(sound), mainTimer_(timers.create(500)),
       reminder_(std::make_unique<Reminder>(clock, timers)),
-      announcement_(std::make_unique<Announcement>(clock, timers)), zone_(std::make_unique<ZoneClock>(clock, timers)) {
+      announcement_(std::make_unique<Announcement>(clock, timers)), zone_(std::make_unique<ZoneClock>(clock, timers)),
+      onAir_(std::make_unique<OnAir>(clock, timers, *reminder_)) {
     mainTimer_->setHandler([this] { mainTick(); });
     // tmrID acts only when its count, its alarm minute or the title text
     // says so; Timer1 and the zone timer act on every tick.
     reminder_->timer().setWakeHint([this](qint64 nowMs) { return reminder_->nextActionMs(nowMs, titleText_); });
     connect(reminder_.get(), &Reminder::countdownChanged, this, &ClockModel::setTitleText);
     connect(reminder_.get(), &Reminder::alarmDue, this, &ClockModel::reminderAlarm);
+    connect(onAir_.get(), &OnAir::statusChanged, this, &ClockModel::titleRuleDue);
     connect(announcement_.get(), &Announcement::announcementDue, this, &ClockModel::announcementAlarm);
     connect(announcement_.get(), &Announcement::silentAlarmDue, this, [this] {
         emit alarmFired(AlarmKind::Announcement);
@@ -42,6 +44,7 @@ void ClockModel::startClock() { mainTimer_->setEnabled(true); }
 
 // Timers go first: a tick must never reach a half-destroyed model.
 ClockModel::~ClockModel() {
+    onAir_.reset();
     mainTimer_.reset();
     zone_.reset();
     announcement_.reset();
@@ -58,7 +61,10 @@ void ClockModel::setTitleText(const QString& text) {
 QString ClockModel::windowTitle(bool minimized) const {
     if (sounding_ && !caption_.isEmpty())
         return caption_;
-    return minimized ? zone_->utcText() + QStringLiteral(" Zulu") : titleText_;
+    if (minimized)
+        return zone_->utcText() + QStringLiteral(" Zulu");
+    const QString onAir = onAir_->status();
+    return onAir.isEmpty() ? titleText_ : titleText_ + QStringLiteral(" - ") + onAir;
 }
 
 void ClockModel::fillInDefaultSounds() {

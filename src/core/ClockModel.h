@@ -3,6 +3,7 @@
 
 #include "core/Announcement.h"
 #include "core/Appearance.h"
+#include "core/OnAir.h"
 #include "core/Options.h"
 #include "core/Reminder.h"
 #include "core/Timer.h"
@@ -33,7 +34,7 @@ class Clock;
 // main tick and the zone timer go on, so the clocks show the true time.
 //
 // Timers are made in a fixed order (Timer1, tmrID, tmrWWV, tmrSilent, the
-// zone timer) because timers that fall due together fire in the order they
+// zone timer, transmit detection's idle check) because timers that fall due together fire in the order they
 // were made: the main tick's title comes before the zone timer's new UTC text.
 class ClockModel : public QObject {
     Q_OBJECT
@@ -65,6 +66,8 @@ public:
     Reminder& reminder() { return *reminder_; }
     Announcement& announcement() { return *announcement_; }
     ZoneClock& zone() { return *zone_; }
+    OnAir& onAir() { return *onAir_; }
+    const OnAir& onAir() const { return *onAir_; }
     const ZoneClock& zone() const { return *zone_; }
     Timer& mainTimer() { return *mainTimer_; }
 
@@ -74,7 +77,8 @@ public:
     void setTitleText(const QString& text);
     // The window's title for a window state: the alarm's caption while its
     // sound plays, else the UTC clock and " Zulu" while minimized, the title
-    // text otherwise.
+    // text otherwise, followed by what transmit detection hears while it is
+    // on.
     QString windowTitle(bool minimized) const;
 
     // True from the start of a sound (an alarm's or a test of one) to its
@@ -143,6 +147,7 @@ private:
     std::unique_ptr<Reminder> reminder_;
     std::unique_ptr<Announcement> announcement_;
     std::unique_ptr<ZoneClock> zone_;
+    std::unique_ptr<OnAir> onAir_;
     QString titleText_;
     QString reminderSoundFile_;
     QString announcementSoundFile_;

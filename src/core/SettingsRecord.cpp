@@ -32,6 +32,41 @@ void readTick(const Stored& st, const char* key, bool& on) {
     if (const auto stored = booleanOfText(read(st, key, tickText(on))))
         on = *stored;
 }
+
+// A whole number within [low, high]; anything else leaves `n` as it is.
+void readNumber(const Stored& st, const char* key, int low, int high, int& n) {
+    bool ok = false;
+    const int v = read(st, key, QString()).trimmed().toInt(&ok);
+    if (ok && v >= low && v <= high)
+        n = v;
+}
+
+void readText(const Stored& st, const char* key, QString& text) {
+    const QString v = read(st, key, QString()).trimmed();
+    if (!v.isEmpty())
+        text = v;
+}
+
+const char* const kTransmitKeys[] = {"TransmitDetect",     "TransmitSource",  "TransmitRigHost",    "TransmitRigPort",
+                                     "TransmitUdpAddress", "TransmitUdpPort", "TransmitIdleSeconds"};
+
+std::optional<TransmitSettings> readTransmit(const Stored& st) {
+    bool any = false;
+    for (const char* key : kTransmitKeys)
+        any = any || st.contains(QString::fromLatin1(key));
+    if (!any)
+        return std::nullopt;
+    TransmitSettings t;
+    readTick(st, "TransmitDetect", t.enabled);
+    transmitSourceOfText(read(st, "TransmitSource", QString()), t.source);
+    readText(st, "TransmitRigHost", t.rigHost);
+    readNumber(st, "TransmitRigPort", 1, 65535, t.rigPort);
+    readText(st, "TransmitUdpAddress", t.udpAddress);
+    readNumber(st, "TransmitUdpPort", 1, 65535, t.udpPort);
+    readNumber(st, "TransmitIdleSeconds", TransmitSettings::kMinIdleSeconds, TransmitSettings::kMaxIdleSeconds,
+               t.idleSeconds);
+    return t;
+}
 } // namespace
 
 bool settingsStored(SettingsStore& st) { return st.holdsSettings(kApp); }
@@ -57,6 +92,7 @@ void readSettings(SettingsStore& store, SettingsRecord& r) {
     readTick(st, "FollowSystemZone", r.followSystemZone);
     readTick(st, "mnuItemOnTop", r.alwaysOnTop);
     readTick(st, "mnuItemTray", r.trayIcon);
+    r.transmit = readTransmit(st);
 }
 
 bool writeAlarmFiles(SettingsStore& st, const SettingsRecord& r) {
@@ -73,9 +109,18 @@ bool writeMainSettings(SettingsStore& st, const SettingsRecord& r) {
         position.append({QStringLiteral("PositionTop"), positionText(*r.positionTop)});
     if (r.positionLeft)
         position.append({QStringLiteral("PositionLeft"), positionText(*r.positionLeft)});
+    QList<std::pair<QString, QString>> transmit;
+    if (const auto& t = r.transmit)
+        transmit = {{QStringLiteral("TransmitDetect"), tickText(t->enabled)},
+                    {QStringLiteral("TransmitSource"), transmitSourceText(t->source)},
+                    {QStringLiteral("TransmitRigHost"), t->rigHost},
+                    {QStringLiteral("TransmitRigPort"), QString::number(t->rigPort)},
+                    {QStringLiteral("TransmitUdpAddress"), t->udpAddress},
+                    {QStringLiteral("TransmitUdpPort"), QString::number(t->udpPort)},
+                    {QStringLiteral("TransmitIdleSeconds"), QString::number(t->idleSeconds)}};
     return st.writeSettings(
         kApp, kSection,
-        position
+        position + transmit
             + QList<std::pair<QString, QString>>{{QStringLiteral("BackColor"), colorText(r.backColor)},
                                                  {QStringLiteral("LocalTimeColor"), colorText(r.localTimeColor)},
                                                  {QStringLiteral("LocalLabelColor"), colorText(r.localLabelColor)},

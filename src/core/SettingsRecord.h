@@ -3,6 +3,7 @@
 
 #include "core/Appearance.h"
 #include "core/OleColor.h"
+#include "core/TransmitSettings.h"
 
 #include <QString>
 
@@ -36,13 +37,20 @@ struct SettingsRecord {
     bool followSystemZone = false;
     bool alwaysOnTop = false;      // mnuItemOnTop
     bool trayIcon = false;         // mnuItemTray
+    // Transmit detection: TransmitDetect, TransmitSource, TransmitRigHost,
+    // TransmitRigPort, TransmitUdpAddress, TransmitUdpPort,
+    // TransmitIdleSeconds. Nothing while none of them is stored, and then
+    // none is written: a file from before stays as it was until the
+    // operator sets transmit detection.
+    std::optional<TransmitSettings> transmit;
 };
 
 // Reads the stored settings over `r`: a key that is missing, or whose text
 // names no valid value, leaves the record's value as it is. A stored position
 // is the number at the start of its text (0 when there is none); a position
 // not stored reads as nothing. With no settings stored at all, following the
-// system zone is switched on before its key is read.
+// system zone is switched on before its key is read. Transmit detection is
+// read when any of its keys is stored, over its defaults.
 void readSettings(SettingsStore& store, SettingsRecord& r);
 // Whether the store holds any settings of the program (false on a first start).
 bool settingsStored(SettingsStore& store);

@@ -45,10 +45,31 @@ AlarmNotice alarmNotice(ClockModel::AlarmKind kind, const QString& localTime, co
     return n;
 }
 
+AlarmNotice contactEndedNotice(const QString& localTime, int idleSeconds, const QString& status) {
+    AlarmNotice n;
+    n.summary = QStringLiteral("Contact ended: give your station ID");
+    const QString quiet = idleSeconds % 60 == 0 ? QStringLiteral("%1 min").arg(idleSeconds / 60)
+                                                : QStringLiteral("%1 s").arg(idleSeconds);
+    n.body = QStringLiteral("No transmission for %1: the ID reminder stopped at %2. "
+                            "Give your station's ID if you have not since the last reminder.")
+                 .arg(quiet, localTime);
+    if (!status.isEmpty())
+        n.body += QLatin1Char('\n') + status;
+    n.urgency = 1;
+    return n;
+}
+
 AlarmNotifier::AlarmNotifier(ClockModel& model, QWidget& window) : QObject(&window), model_(model), window_(window) {
     setObjectName(QStringLiteral("alarmNotifier"));
     connect(&model, &ClockModel::alarmFired, this, &AlarmNotifier::alarmFired);
     connect(&model, &ClockModel::alarmSoundFailed, this, &AlarmNotifier::soundFailed);
+    connect(&model.onAir(), &OnAir::contactEnded, this, &AlarmNotifier::contactEnded);
+}
+
+void AlarmNotifier::contactEnded(const QString& status) {
+    if (!model_.options().notify() || !SessionBus::named() || !QDBusConnection::sessionBus().isConnected())
+        return;
+    notify(contactEndedNotice(model_.localTimeText(), model_.onAir().settings().idleSeconds, status), 0);
 }
 
 void AlarmNotifier::alarmFired(ClockModel::AlarmKind kind) {
@@ -92,20 +113,26 @@ void AlarmNotifier::sendPending() {
         send(p, 0);
 }
 
-void AlarmNotifier::send(const Pending& p, unsigned replaces) {
-    if (!SessionBus::named())
-        return;
+QDBusPendingCall AlarmNotifier::notify(const AlarmNotice& notice, unsigned replaces) {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return;
-    const AlarmNotice notice = alarmNotice(p.kind, p.localTime, p.soundProblem);
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(notice.urgency));
     hints.insert(QStringLiteral("desktop-entry"), kDesktopId);
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
     call << QStringLiteral("Lumetick") << replaces << kDesktopId << notice.summary << notice.body << QStringList()
          << hints << int(-1);
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    return bus.asyncCall(call);
+}
+
+void AlarmNotifier::send(const Pending& p, unsigned replaces) {
+    if (!SessionBus::named())
+        return;
+    if (!QDBusConnection::sessionBus().isConnected())
+        return;
+    AlarmNotice notice = alarmNotice(p.kind, p.localTime, p.soundProblem);
+    if (const QString onAir = model_.onAir().status(); !onAir.isEmpty())
+        notice.body += QLatin1Char('\n') + onAir;
+    auto* watcher = new QDBusPendingCallWatcher(notify(notice, replaces), this);
     const ClockModel::AlarmKind kind = p.kind;
     const QDateTime at = told_[kind].at;
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, kind, at](QDBusPendingCallWatcher* w) {

@@ -3,6 +3,7 @@
 
 #include "core/ClockModel.h"
 
+#include <QDBusPendingCall>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -25,6 +26,10 @@ struct AlarmNotice {
 // The notice of an alarm that fell due at `localTime` (the local clock
 // text); `soundProblem`, when not empty, says why its sound was not heard.
 AlarmNotice alarmNotice(ClockModel::AlarmKind kind, const QString& localTime, const QString& soundProblem);
+// The notice of a contact that transmit detection saw end at `localTime`,
+// after `idleSeconds` without a transmission; `status` says what its source
+// is doing.
+AlarmNotice contactEndedNotice(const QString& localTime, int idleSeconds, const QString& status);
 
 // At each alarm the model carries out: marks the main window as asking for
 // attention (QApplication::alert), and, while the Desktop Notifications
@@ -36,7 +41,9 @@ AlarmNotice alarmNotice(ClockModel::AlarmKind kind, const QString& localTime, co
 // gone back to the event loop (at once when there is no sound, at the start
 // of a sound otherwise), so that a sound that could not be played is in it.
 // An alarm whose timer acts more than once in its moment (the announcement's
-// second, when its sound returns at once) is told once.
+// second, when its sound returns at once) is told once. The end of a contact
+// that transmit detection saw is told the same way, and while detection is
+// on every notice ends with what its source is doing.
 class AlarmNotifier : public QObject {
     Q_OBJECT
 public:
@@ -53,6 +60,8 @@ private:
     void soundFailed(ClockModel::AlarmKind kind, const QString& file, const QString& why);
     void sendPending();
     void send(const Pending& p, unsigned replaces);
+    void contactEnded(const QString& status);
+    QDBusPendingCall notify(const AlarmNotice& notice, unsigned replaces);
 
     // The last alarm of a kind that was told: when, what was said of its
     // sound, and the id the service gave its notification (so that a later

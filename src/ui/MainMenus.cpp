@@ -53,6 +53,7 @@ MainMenus MainMenus::create(QMainWindow& window) {
     m.startStop = tick(item(m.settings, "mnuItemStartStop", "&Start/Stop ID Timer", Qt::Key_F5), false);
     m.alarmSettings = item(m.settings, "mnuItemAlarmSettings", "&Alarm Settings", Qt::Key_F6);
     m.timeZone = item(m.settings, "mnuItemTimeZone", "Time &Zone");
+    m.transmit = item(m.settings, "mnuItemTransmit", "&Transmit Detection");
 
     m.options = menu(bar, "mnuOptions", "&Options");
     m.silent = tick(item(m.options, "mnuItemSilent", "View Silent Scree&n Alarms", Qt::Key_F2), true);

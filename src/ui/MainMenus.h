@@ -20,6 +20,7 @@ struct MainMenus {
     QAction* startStop = nullptr;
     QAction* alarmSettings = nullptr;
     QAction* timeZone = nullptr;
+    QAction* transmit = nullptr;
     QAction* silent = nullptr;
     QAction* reminderSound = nullptr;
     QAction* announcementSound = nullptr;

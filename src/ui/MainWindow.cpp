@@ -89,6 +89,7 @@ void MainWindow::connectMenus() {
     connectCommand(menus_.startStop, [this] { model_.reminder().toggle(); });
     connectCommand(menus_.alarmSettings, [this] { windows_->openAlarmOptions(); });
     connectCommand(menus_.timeZone, [this] { windows_->openZoneDialog(); });
+    connectCommand(menus_.transmit, [this] { windows_->openTransmitDialog(); });
     // Qt flips an option's tick on a click or a shortcut; the model follows
     // the tick, and the tick follows the model when the model changes. The
     // announcement's command also starts or stops tmrWWV.
@@ -395,6 +396,8 @@ SettingsRecord MainWindow::currentSettings() const {
     r.followSystemZone = model_.zone().followsSystemZone();
     r.alwaysOnTop = model_.options().alwaysOnTop();
     r.trayIcon = model_.options().trayIcon();
+    if (model_.onAir().settingsKept())
+        r.transmit = model_.onAir().settings();
     return r;
 }
 
@@ -440,6 +443,7 @@ void MainWindow::loadSettings() {
 
     model_.zone().setFollowSystemZone(r.followSystemZone);
     model_.zone().restore(r.timeZone);
+    model_.onAir().restore(r.transmit);
 }
 
 void MainWindow::saveMainSettings() { writeMainSettings(platform_.settings, currentSettings()); }

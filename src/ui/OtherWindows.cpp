@@ -8,6 +8,7 @@
 #include "ui/HelpViewer.h"
 #include "ui/Platform.h"
 #include "ui/ReadMeViewer.h"
+#include "ui/TransmitDialog.h"
 #include "ui/WindowSystem.h"
 #include "ui/ZoneDialog.h"
 
@@ -41,6 +42,14 @@ void OtherWindows::openAlarmOptions() {
 void OtherWindows::openZoneDialog() {
     if (ZoneDialog* dlg = zoneDialog())
         platform_.windows.showModal(dlg);
+}
+
+void OtherWindows::openTransmitDialog() {
+    if (unloaded_)
+        return;
+    if (!transmitDialog_)
+        transmitDialog_ = new TransmitDialog(model_.onAir(), &owner_);
+    platform_.windows.showModal(transmitDialog_);
 }
 
 void OtherWindows::openAbout() {
@@ -92,6 +101,7 @@ void OtherWindows::unloadAll() {
     if (alarmOptions_)
         alarmOptions_->close();
     delete zoneDialog_.data();
+    delete transmitDialog_.data();
     if (aboutBox_)
         aboutBox_->close();
     if (readMeViewer_)

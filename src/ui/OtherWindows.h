@@ -12,6 +12,7 @@ class AboutDialog;
 class AlarmOptionsDialog;
 class ClockModel;
 class ReadMeViewer;
+class TransmitDialog;
 class ZoneDialog;
 struct Platform;
 
@@ -30,6 +31,7 @@ public:
     ZoneDialog* zoneDialog();
     void openAlarmOptions();
     void openZoneDialog();
+    void openTransmitDialog();
     void openAbout();
     void openReadMe();
     void openHelp();
@@ -51,6 +53,7 @@ private:
     QPointer<AlarmOptionsDialog> alarmOptions_;
     QPointer<AboutDialog> aboutBox_;
     QPointer<ReadMeViewer> readMeViewer_;
+    QPointer<TransmitDialog> transmitDialog_;
     bool unloaded_ = false;
 };
 

@@ -21,6 +21,7 @@ TrayIcon::TrayIcon(ClockModel& model, WindowSystem& windows, QWidget& window)
     connect(&model_.reminder(), &Reminder::stateChanged, this, &TrayIcon::refreshToolTip);
     connect(&model_.reminder(), &Reminder::countdownChanged, this, &TrayIcon::refreshToolTip);
     connect(&model_.zone(), &ZoneClock::utcTextChanged, this, &TrayIcon::refreshToolTip);
+    connect(&model_.onAir(), &OnAir::statusChanged, this, &TrayIcon::refreshToolTip);
     // The main tick, twice a second, is when a tray that came or went is
     // noticed.
     connect(&model_, &ClockModel::titleRuleDue, this, &TrayIcon::checkTray);
@@ -33,7 +34,10 @@ TrayIcon::~TrayIcon() = default;
 QString TrayIcon::toolTip() const {
     Reminder& r = model_.reminder();
     const qint64 elapsed = r.isRunning() ? minutesElapsed(r.startTime(), model_.clock().now()) : 0;
-    return trayToolTip(r.isRunning(), elapsed, model_.zone().utcText());
+    const QString text = trayToolTip(r.isRunning(), elapsed, model_.zone().utcText());
+    // What transmit detection hears, while it is on.
+    const QString onAir = model_.onAir().status();
+    return onAir.isEmpty() ? text : text + QLatin1Char('\n') + onAir;
 }
 
 void TrayIcon::create() {

@@ -169,6 +169,7 @@ TEST(MainWindow, MenuCaptionsShortcutsAndTicks) {
         {action(f, "mnuItemStartStop"), "&Start/Stop ID Timer", Qt::Key_F5, true, false, true},
         {action(f, "mnuItemAlarmSettings"), "&Alarm Settings", Qt::Key_F6, false, false, true},
         {action(f, "mnuItemTimeZone"), "Time &Zone", {}, false, false, true},
+        {action(f, "mnuItemTransmit"), "&Transmit Detection", {}, false, false, true},
         {menu(f, "mnuOptions")->menuAction(), "&Options", {}, false, false, true},
         {action(f, "mnuItemSilent"), "View Silent Scree&n Alarms", Qt::Key_F2, true, true, true},
         {action(f, "mnuItemID"), "Sound I&D Reminder", Qt::Key_F3, true, true, true},
@@ -205,6 +206,10 @@ TEST(MainWindow, MenuCaptionsShortcutsAndTicks) {
     for (QAction* a : f.menuBar()->actions())
         bar << a->text();
     EXPECT_EQ(bar, (QStringList{"&File", "&Settings", "&Options", "&Help"}));
+    QStringList settings;
+    for (QAction* a : menu(f, "mnuSettings")->actions())
+        settings << a->text();
+    EXPECT_EQ(settings, (QStringList{"&Start/Stop ID Timer", "&Alarm Settings", "Time &Zone", "&Transmit Detection"}));
     QStringList options;
     for (QAction* a : menu(f, "mnuOptions")->actions())
         options << (a->isSeparator() ? QStringLiteral("-") : a->text());
