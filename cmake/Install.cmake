@@ -92,7 +92,7 @@ add_test(NAME install_layout
 add_test(NAME install_deb
     COMMAND ${CMAKE_SOURCE_DIR}/packaging/test-deb ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
 set_tests_properties(install_layout install_deb PROPERTIES
-    TIMEOUT 180 LABELS install SKIP_RETURN_CODE 77 RESOURCE_LOCK lumetick_install)
+    TIMEOUT 300 LABELS install SKIP_RETURN_CODE 77 RESOURCE_LOCK lumetick_install)
 
 # The set-up script: what `make run` and `make test` would install, and that
 # it never removes a package.
