@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace lumetick {
 
 SilentFlash::SilentFlash(QWidget& window) : QObject(&window), window_(window) {}
@@ -114,11 +116,15 @@ void SilentFlash::fromMinimized() {
 // in; under load its answers come late. For a while after the flash, every
 // answer of the window system is checked against the end state, and a wrong
 // one is answered with the end state again, until the window manager has
-// spoken its last. The watch ends after a bound, so that a window manager
-// that never answers costs nothing.
+// spoken its last. A busy window manager works through the flash's requests
+// for seconds (its last iconify seen 2.3 s after the flash), so each of its
+// answers keeps the watch open for another while. The watch ends after a
+// bound, so that a window manager that never answers, or never stops
+// answering, costs nothing.
 void SilentFlash::settleEnd(Qt::WindowStates target) {
     end_ = target;
     settleUntil_.setRemainingTime(kSettleMs);
+    settleCap_.setRemainingTime(kSettleCapMs);
     if (QWindow* w = window_.windowHandle(); w && !watching_) {
         // Exposure is how the window manager's iconify shows even when the
         // window system reports no change of state: the window is unmapped.
@@ -128,6 +134,19 @@ void SilentFlash::settleEnd(Qt::WindowStates target) {
 }
 
 bool SilentFlash::settling() const { return !stopped_ && !settleUntil_.hasExpired(); }
+
+// An answer of the window manager to the flash's state requests (a change of
+// state, a map or unmap) while the watch is open: its later answers may
+// still come, and so may its moves of the window after it is shown again.
+void SilentFlash::answerHeard() {
+    if (!settling())
+        return;
+    const qint64 more = std::min<qint64>(kSettleMs, settleCap_.remainingTime());
+    if (more > settleUntil_.remainingTime())
+        settleUntil_.setRemainingTime(more);
+    if (placeArmed_ && more > placeUntil_.remainingTime())
+        placeUntil_.setRemainingTime(more);
+}
 
 // Runs after each answer of the window system while the flash settles: a
 // change of state, or (`exposure`) the window being mapped or unmapped.
@@ -159,6 +178,10 @@ bool SilentFlash::eventFilter(QObject* o, QEvent* e) {
     // Checked once the event has been handled, so that the window's state
     // and exposure are up to date.
     if (o == window_.windowHandle() && (settling() || placePending_)) {
+        // Moves and resizes are no answers to the state requests: a user
+        // dragging the window must not keep the watch open.
+        if (e->type() == QEvent::Expose || e->type() == QEvent::WindowStateChange)
+            answerHeard();
         if (e->type() == QEvent::Expose)
             QMetaObject::invokeMethod(
                 this, [this] { checkEnd(true); }, Qt::QueuedConnection);

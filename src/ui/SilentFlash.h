@@ -32,10 +32,14 @@ private:
     bool settling() const;
     void checkEnd(bool exposure);
     void putBackPlace();
+    void answerHeard();
 
-    // How long after a flash the window system's answers are checked
-    // against its end state.
+    // How long after a flash, and after each answer of the window manager
+    // to its state requests, the window system's answers are checked
+    // against the flash's end state; and the bound of that watch, counted
+    // from the flash's end.
     static constexpr int kSettleMs = 2000;
+    static constexpr int kSettleCapMs = 10000;
 
     QWidget& window_;
     Qt::WindowStates end_ = Qt::WindowNoState;
@@ -46,6 +50,7 @@ private:
     bool placeArmed_ = false;
     QDeadlineTimer placeUntil_;
     QDeadlineTimer settleUntil_;
+    QDeadlineTimer settleCap_;
     bool watching_ = false;
     bool stopped_ = false;
 };

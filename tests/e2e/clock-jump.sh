@@ -24,14 +24,20 @@ set_clock() {
     d=$(($(date -d "$1" +%s) - $(date +%s)))
     if [ "$d" -ge 0 ]; then echo "+$d"; else echo "$d"; fi >"$OFFSET_FILE"
 }
-set_clock '2026-12-12 10:16:57'
+# Twelve seconds before the announcement for the start and the watch on the
+# titles, also on a busy machine.
+set_clock '2026-12-12 10:16:47'
+clock_set=$(now_ms)
 start_app env LD_PRELOAD="$lib" FAKETIME_TIMESTAMP_FILE="$OFFSET_FILE" FAKETIME_NO_CACHE=1 \
     FAKETIME_DONT_FAKE_MONOTONIC=1 DONT_FAKE_MONOTONIC=1 "$BIN"
 
 xprop -spy -id "$WID" WM_NAME >"$E2E_TMP/titles" 2>/dev/null &
 spy=$!
+spying() { [ -s "$E2E_TMP/titles" ]; }
+poll 30 spying || fail "xprop -spy did not start"
+[ $(($(now_ms) - clock_set)) -lt 12000 ] || { kill $spy; fail "the start took too long to watch the titles before 10:16:59"; }
 announced() { grep -q '"WWV Announcement"' "$E2E_TMP/titles"; }
-poll 10 announced || { kill $spy; fail "no announcement at 10:16:59: $(cat "$E2E_TMP/titles")"; }
+poll 60 announced || { kill $spy; fail "no announcement at 10:16:59: $(cat "$E2E_TMP/titles")"; }
 poll 30 title_is "$WID" "Lumetick" || { kill $spy; fail "the announcement did not end: $(title "$WID")"; }
 kill $spy
 
@@ -48,6 +54,6 @@ echo "context switches of the program in 3 s with tmrWWV armed: $((after - befor
 xprop -spy -id "$WID" WM_NAME >"$E2E_TMP/titles" 2>/dev/null &
 spy=$!
 set_clock '2026-12-12 11:16:56'
-poll 10 announced || { kill $spy; fail "no announcement at 11:16:59 after the clock was set: $(cat "$E2E_TMP/titles")"; }
+poll 30 announced || { kill $spy; fail "no announcement at 11:16:59 after the clock was set: $(cat "$E2E_TMP/titles")"; }
 kill $spy
 echo "PASS"

@@ -40,14 +40,14 @@ observe_for() {
 hold_for() { sleep "$1"; }
 
 # wait_out_flash_watch: after the silent flash the program checks the window
-# manager's answers against the flash's end state for a bound of its own
-# (two seconds of the program's monotonic clock, which is the real one),
-# counted from the flash's end; a later answer is no longer corrected. The
-# watch starts before the end shows on the window, so two seconds from the
-# moment the test has seen the end, the watch is over whatever the load: a
-# bound the test cannot see from outside, not a guess at how long something
-# takes.
-FLASH_WATCH_S=2
+# manager's answers against the flash's end state for a while of its own
+# (two seconds of the program's monotonic clock, which is the real one, from
+# the flash's end and again from each answer of the window manager, ten at
+# most); a later answer is no longer corrected. The watch starts before the
+# end shows on the window, so ten seconds from the moment the test has seen
+# the end, the watch is over whatever the load: a bound the test cannot see
+# from outside, not a guess at how long something takes.
+FLASH_WATCH_S=10
 wait_out_flash_watch() { hold_for "$FLASH_WATCH_S"; }
 
 # A private settings folder for the run.

@@ -11,7 +11,12 @@ new_config
 printf '[Options]\nTimeZone=13\nmnuItemWWV=False\nmnuItemSilent=True\n' >"$INI"
 above() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
 mapped() { xwininfo -id "$1" | grep -q IsViewable; }
-FAKE_TIME='2026-12-12 10:16:35' start_app "$BIN"
+# The flash comes at 10:16:59: forty seconds for the start and the steps
+# before it, also on a busy machine. Its titles are watched from the start.
+launched=$(now_ms)
+FAKE_TIME='2026-12-12 10:16:19' start_app "$BIN"
+xprop -spy -id "$WID" WM_NAME >"$E2E_TMP/titles" 2>/dev/null &
+spy=$!
 poll 60 wm_ready || fail "no window manager"
 poll 30 outer_height_is "$WID" 76 || fail "outer height $(outer_height "$WID"), not 76"
 above "$WID" && fail "above others before the option was ticked: $(xprop -id "$WID" _NET_WM_STATE)"
@@ -44,10 +49,11 @@ xdotool mousemove --window "$WID" 4 $((compact - 3)) click 1
 poll 30 outer_height_is "$WID" 76 || fail "the click did not bring the full view back"
 above "$WID" || fail "not above others after the full view came back"
 
-# The flash at 10:16:59 runs the window through minimized and maximized.
-xprop -spy -id "$WID" WM_NAME >"$E2E_TMP/titles" 2>/dev/null &
-spy=$!
+# The flash at 10:16:59 runs the window through minimized and maximized;
+# the steps above must have been done before it.
 flashed() { grep -q '"10:16 Zulu"' "$E2E_TMP/titles"; }
+flashed && { kill $spy; fail "the steps before the flash took too long: it came during them"; }
+[ $(($(now_ms) - launched)) -lt 40000 ] || { kill $spy; fail "the steps before the flash took too long"; }
 poll 60 flashed || { kill $spy; fail "no flash by 10:17: $(cat "$E2E_TMP/titles")"; }
 kill $spy
 settled() {

@@ -21,8 +21,9 @@ still_playing() { [ "$(played_bytes)" -lt $SOUND_BYTES ]; }
 all_played() { [ "$(played_bytes)" -ge $SOUND_BYTES ]; }
 
 printf '[Options]\nTimeZone=7\nmnuItemID=False\nWWVAlarm=%s\n' "$SOUND" >"$INI"
-FAKE_TIME='2026-12-12 10:16:54' start_app "$BIN"
-poll 20 playing || fail "the WWV sound did not start: $(cat "$E2E_TMP/app.log")"
+# Twelve seconds before the sound for the start, also on a busy machine.
+FAKE_TIME='2026-12-12 10:16:47' start_app "$BIN"
+poll 60 playing || fail "the WWV sound did not start: $(cat "$E2E_TMP/app.log")"
 "$PROBE" ping "$WID" 2000 || fail "the window did not answer _NET_WM_PING during the sound"
 "$PROBE" expose "$WID" 2000 || fail "the window was not repainted after an expose during the sound"
 still_playing || fail "the sound had ended before the checks were done; they prove nothing"

@@ -81,9 +81,14 @@ mkdir "$E2E_TMP/bare"
 cp "$BIN" "$E2E_TMP/bare/lumetick"
 cp "$(dirname "$BIN")/default.wav" "$E2E_TMP/bare/"
 printf '[Options]\nTimeZone=13\nmnuItemID=False\nmnuItemWWV=True\nmnuItemSilent=True\nmnuItemNotify=False\n' >"$INI"
-FAKE_TIME='2026-12-12 10:16:55' start_app "$E2E_TMP/bare/lumetick"
+# Twelve seconds for the start and the watch on the titles before the flash.
+launched=$(now_ms)
+FAKE_TIME='2026-12-12 10:16:47' start_app "$E2E_TMP/bare/lumetick"
 xprop -spy -id "$WID" WM_NAME >"$E2E_TMP/titles" 2>/dev/null &
 spy=$!
+spying() { [ -s "$E2E_TMP/titles" ]; }
+poll 30 spying || fail "xprop -spy did not start"
+[ $(($(now_ms) - launched)) -lt 12000 ] || { kill $spy; fail "the start took too long to watch the titles before 10:16:59"; }
 flashed() { grep -q '"10:16 Zulu"' "$E2E_TMP/titles"; }
 poll 60 flashed || { kill $spy; fail "no flash by 10:17: $(cat "$E2E_TMP/titles") $(cat "$E2E_TMP/app.log")"; }
 kill $spy

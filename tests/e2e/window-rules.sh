@@ -127,8 +127,13 @@ poll 60 flashed || { kill $SPY $STATES_SPY; fail "no flash by 10:17: $(cat "$E2E
 kill $SPY
 ended_as_before() { normal "$WID" && title_is "$WID" "Lumetick" && frame_is "$WID" "$full"; }
 poll 20 ended_as_before || fail "after the flash from normal: $(where "$WID") $(xprop -id "$WID" _NET_WM_STATE), was $full"
-sleep 3 # past the flash's watch: nothing undoes the end
-ended_as_before || fail "after the flash from normal the window moved on: $(where "$WID"), was $full"
+# Past the program's watch on the window manager's answers nothing corrects
+# a late one, and no event tells that none is coming: the end is watched
+# for a while, and must hold.
+wait_out_flash_watch
+left_as_before() { ! ended_as_before; }
+observe_for 2 left_as_before ||
+    fail "after the flash from normal the window moved on: $(where "$WID") $(xprop -id "$WID" _NET_WM_STATE), was $full"
 kill $STATES_SPY
 # The window manager followed the maximize requests (the Motif hints allow
 # them).
@@ -159,8 +164,11 @@ poll 60 flashed || { kill $SPY; fail "no flash by 10:17: $(cat "$E2E_TMP/titles"
 kill $SPY
 ended_minimized() { is_minimized "$WID" && ! mapped "$WID" && title "$WID" | grep -q ' Zulu$'; }
 poll 20 ended_minimized || fail "the flash from minimized did not end minimized: $(xprop -id "$WID" _NET_WM_STATE)"
-sleep 3 # past the flash's watch
-ended_minimized || fail "after the flash from minimized the window did not stay minimized"
+# As after the flash from normal: past the watch, the end must hold.
+wait_out_flash_watch
+left_minimized() { ! ended_minimized; }
+observe_for 2 left_minimized ||
+    fail "after the flash from minimized the window did not stay minimized: $(xprop -id "$WID" _NET_WM_STATE)"
 xdotool windowactivate --sync "$WID" 2>/dev/null || xdotool windowmap "$WID"
 poll 20 normal "$WID" || fail "the window did not come back after the flash"
 poll 20 frame_is "$WID" "$full" || fail "after the flash from minimized it came back at $(where "$WID"), not $full"
