@@ -62,11 +62,29 @@ new_config() {
 }
 
 cleanup() {
+    stop_spy
     if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
         kill "$APP_PID" 2>/dev/null
         poll 10 app_ended || kill -9 "$APP_PID" 2>/dev/null
     fi
     [ -n "$E2E_TMP" ] && rm -rf "$E2E_TMP"
+}
+
+# spy_titles: records every title the main window ($WID) takes from now on in
+# $E2E_TMP/titles, and returns once the recorder has written the first.
+spy_titles() {
+    xprop -spy -id "$WID" WM_NAME >"$E2E_TMP/titles" 2>/dev/null &
+    TITLE_SPY=$!
+    poll 30 test -s "$E2E_TMP/titles" || fail "xprop -spy did not start"
+}
+stop_spy() {
+    [ -n "$TITLE_SPY" ] && kill "$TITLE_SPY" 2>/dev/null
+    TITLE_SPY=
+}
+# in_time SINCE_MS LIMIT_MS WHAT: fails when more than LIMIT_MS went by since
+# SINCE_MS, so that an alarm due later may already have come unwatched.
+in_time() {
+    [ $(($(now_ms) - $1)) -lt "$2" ] || fail "the start took too long to watch the titles before $3"
 }
 
 # start_app BINARY [ARGS]: starts the program and waits for its main window.
