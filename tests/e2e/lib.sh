@@ -97,6 +97,8 @@ start_app() {
         [ -n "$lib" ] || fail "libfaketime is missing (package faketime)"
         set -- env LD_PRELOAD="$lib" FAKETIME="@$FAKE_TIME" "$@"
     fi
+    # A test that starts the program again keeps the last run's words.
+    [ -s "$E2E_TMP/app.log" ] && mv "$E2E_TMP/app.log" "$E2E_TMP/app.log.before"
     "$@" >"$E2E_TMP/app.log" 2>&1 &
     APP_PID=$!
     # A start takes a tenth of a second of CPU, but on a machine whose two
@@ -104,6 +106,13 @@ start_app() {
     # its turn (measured: 1 to 9 s at a load average of 11).
     if ! poll 60 main_window; then
         cat "$E2E_TMP/app.log" >&2
+        if kill -0 "$APP_PID" 2>/dev/null; then
+            echo "the program runs: state $(awk '{print $3}' /proc/"$APP_PID"/stat 2>/dev/null), waiting in $(cat /proc/"$APP_PID"/wchan 2>/dev/null)" >&2
+            cat /proc/"$APP_PID"/task/*/stack 2>/dev/null | sort | uniq -c | sort -rn | head -n 8 >&2
+        else
+            echo "the program has ended" >&2
+        fi
+        [ -s "$E2E_TMP/app.log.before" ] && { echo "the run before said:" >&2; tail -n 20 "$E2E_TMP/app.log.before" >&2; }
         for w in $(xdotool search --name '.*' 2>/dev/null); do
             echo "window $w [$(xdotool getwindowname "$w")] $(xprop -id "$w" WM_CLASS _NET_WM_WINDOW_TYPE _NET_WM_STATE | tr '\n' ' ') $(xwininfo -id "$w" | grep 'Map State')" >&2
         done | grep -v 'not found.*not found' >&2
