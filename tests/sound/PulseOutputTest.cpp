@@ -19,6 +19,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -234,6 +235,39 @@ TEST_F(SoundPulseOutput, TheHelperListsTheOutputsDefaultFirst) {
         loop.exec();
     ASSERT_TRUE(answered);
     EXPECT_TRUE(listed.isEmpty());
+}
+
+// The helper itself, sent lines that are not valid (as nothing but a
+// stranger to the program would send): each is left aside, said once on
+// standard error for its command, and the helper goes on to play what
+// follows (here a file that is missing, which it answers as such).
+TEST(SoundHelperFields, LinesThatAreNotValidChangeNothingAndAreSaidOnce) {
+    QProcess helper;
+    helper.setProgram(QStringLiteral(LUMETICK_TEST_SOUND_HELPER));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+    helper.setProcessEnvironment(env);
+    helper.start();
+    ASSERT_TRUE(helper.waitForStarted(10000));
+    helper.write("volume 4294967346\n"
+                 "volume -1\n"
+                 "device a%FF%FEb\n"
+                 "device two words\n"
+                 "device a%0Ab\n"
+                 "volume 50\n"
+                 "device lumetick_x\n"
+                 "play /nonexistent/alarm.wav\n");
+    helper.closeWriteChannel();
+    ASSERT_TRUE(helper.waitForFinished(30000));
+    EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(helper.exitCode(), 0);
+    const QString out = QString::fromUtf8(helper.readAllStandardOutput());
+    EXPECT_TRUE(out.startsWith(QStringLiteral("problem missing\t"))) << out.toStdString();
+    const QStringList errors =
+        QString::fromUtf8(helper.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(errors.size(), 2) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("volume"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].contains(QStringLiteral("device"))) << errors[1].toStdString();
 }
 
 } // namespace
