@@ -128,12 +128,17 @@ protected:
         Measured first;
         Measured second;
     };
-    Heard playAndRecord(ProcessSoundPlayer& player, const QString& device, int percent, const char* name) {
+    Heard playAndRecord(ProcessSoundPlayer& player, const QString& device, int percent, const char* name,
+                        bool warmedUp = false) {
         Recording first(dir_, PulseServer::kSink, (std::string(name) + "-first").c_str());
         Recording second(dir_, PulseServer::kSecondSink, (std::string(name) + "-second").c_str());
         EXPECT_TRUE(first.started() && second.started()) << "parec did not start recording\n"
                                                          << server_.log().toStdString();
         player.setOutput(device, percent);
+        // As before an alarm: the helper starts, and its audio on the
+        // output, ahead of the play.
+        if (warmedUp)
+            player.prepare(file_);
         play(player, file_);
         EXPECT_EQ(player.lastProblem().toStdString(), "");
         // What the server played reaches the recordings a moment later.
@@ -166,12 +171,13 @@ TEST_F(SoundPulseOutput, HeardOnTheChosenOutputAloneAtTheChosenVolume) {
     struct Case {
         int percent;
         double expectedDb; // against the file's own level
-    } cases[] = {{100, 0.0}, {50, -6.02}, {25, -12.04}};
+        bool warmedUp;
+    } cases[] = {{100, 0.0, false}, {50, -6.02, false}, {25, -12.04, false}, {50, -6.02, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.percent) + " %");
+        const std::string name = "volume" + std::to_string(c.percent) + (c.warmedUp ? "-warm" : "");
+        SCOPED_TRACE(name);
         const Heard heard =
-            playAndRecord(player, QString::fromLatin1(PulseServer::kSecondSink), c.percent,
-                          ("volume" + std::to_string(c.percent)).c_str());
+            playAndRecord(player, QString::fromLatin1(PulseServer::kSecondSink), c.percent, name.c_str(), c.warmedUp);
         const double db = levelDb(heard.second.energy, expected_.energy);
         std::printf("[ measured ] %d %%: second output %+.2f dB (expected %+.2f), first output %lld loud frames\n",
                     c.percent, db, c.expectedDb, heard.first.spanFrames());
