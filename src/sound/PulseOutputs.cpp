@@ -68,7 +68,9 @@ void onState(pa_context* c, void* data) {
     }
 }
 
-void onTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) { static_cast<Asking*>(data)->fail(); }
+void onTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) {
+    static_cast<Asking*>(data)->fail();
+}
 
 } // namespace
 

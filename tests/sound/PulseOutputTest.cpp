@@ -85,8 +85,8 @@ public:
     Recording(const QTemporaryDir& dir, const char* sink, const char* name)
         : path_(dir.filePath(QString::fromLatin1(name) + QStringLiteral(".raw"))) {
         started_ = recorder_.start({"parec", std::string("--device=") + sink + ".monitor", "--format=s16le",
-                                    "--rate=" + std::to_string(PulseServer::kRate), "--channels=2",
-                                    "--latency-msec=10", "--raw"},
+                                    "--rate=" + std::to_string(PulseServer::kRate), "--channels=2", "--latency-msec=10",
+                                    "--raw"},
                                    path_, dir.filePath(QString::fromLatin1(name) + QStringLiteral(".log")));
         // The monitor streams silence while the sink is idle: bytes in the
         // file mean the recording runs.

@@ -47,7 +47,8 @@ QByteArray fileBytes(const QString& path) {
 }
 
 const QList<SoundDevice> kOutputs = {
-    {QStringLiteral("alsa_output.pci-0000_00_1f.3.analog-stereo"), QStringLiteral("Built-in Audio Analog Stereo"), true},
+    {QStringLiteral("alsa_output.pci-0000_00_1f.3.analog-stereo"), QStringLiteral("Built-in Audio Analog Stereo"),
+     true},
     {QStringLiteral("alsa_output.usb-Burr-Brown_USB_Audio_CODEC-00.analog-stereo"),
      QStringLiteral("PCM2903B Audio CODEC Analog Stereo"), false},
 };
@@ -131,8 +132,8 @@ TEST(AlarmOutput, TheOutputsAreListedAndNothingChangedWritesNothingNew) {
     h.start();
     alarmSettings(h, [&](AlarmOptionsDialog& d) {
         auto* devices = named<QComboBox>(d, "cboDevice");
-        EXPECT_EQ(comboTexts(devices), (QStringList{QStringLiteral("system default"), kOutputs[0].description,
-                                                    kOutputs[1].description}));
+        EXPECT_EQ(comboTexts(devices),
+                  (QStringList{QStringLiteral("system default"), kOutputs[0].description, kOutputs[1].description}));
         EXPECT_EQ(devices->currentIndex(), 0);
         EXPECT_EQ(devices->itemData(2, Qt::ToolTipRole).toString(), kOutputs[1].name);
         EXPECT_EQ(named<QSpinBox>(d, "spnIDVolume")->value(), 100);
