@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/SoundOutput.h"
+
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -30,6 +33,19 @@ public:
     // ("ID reminder"). A player without a mixer ignores it.
     virtual void setStreamName(const QString& name) { (void)name; }
 
+    // Where the sounds that follow play (an output's stable name, empty for
+    // the system's default) and how loud (percent of full scale, applied to
+    // the samples). A chosen output that is not there when a sound plays is
+    // said once, and the sound plays on the default output.
+    virtual void setOutput(const QString& device, int volumePercent) {
+        (void)device;
+        (void)volumePercent;
+    }
+    // Asks the sound server for its outputs; devicesListed() follows once,
+    // from the event loop or before this returns, with none when there is
+    // no server or it does not answer in time.
+    virtual void listDevices() { emit devicesListed({}); }
+
     // Warms the player up for a play() of `path` that is due in a moment:
     // whatever that play would have to load and start first is made ready
     // now, so that the sound starts at once. A later play() of the same path
@@ -41,6 +57,7 @@ public:
 
 signals:
     void finished(const QString& problem);
+    void devicesListed(const QList<lumetick::SoundDevice>& devices);
 };
 
 } // namespace lumetick

@@ -6,6 +6,7 @@
 #include "core/LocalClockText.h"
 #include "core/SoundWarmUp.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace lumetick {
@@ -74,10 +75,20 @@ void ClockModel::fillInDefaultSounds() {
         announcementSoundFile_ = QString::fromLatin1(kDefaultSound);
 }
 
-void ClockModel::playSound(const QString& path) {
+void ClockModel::setAlarmVolume(AlarmKind kind, int percent) {
+    const int v = std::clamp(percent, 0, SoundOutput::kFullVolume);
+    (kind == AlarmKind::Reminder ? soundOutput_.reminderVolume : soundOutput_.announcementVolume) = v;
+}
+
+int ClockModel::alarmVolume(AlarmKind kind) const {
+    return kind == AlarmKind::Reminder ? soundOutput_.reminderPercent() : soundOutput_.announcementPercent();
+}
+
+void ClockModel::testAlarmSound(AlarmKind kind) {
     if (sounding_ || soundsEnded_)
         return;
-    startSound(kTestStream, path, QString(), [](const QString&) {});
+    const QString path = kind == AlarmKind::Reminder ? reminderSoundFile_ : announcementSoundFile_;
+    startSound(kind, kTestStream, path, QString(), [](const QString&) {});
 }
 
 void ClockModel::endSounds() {
@@ -95,7 +106,7 @@ void ClockModel::holdAlarmTimers(bool held) {
     announcement_->silentTimer().setHeld(held);
 }
 
-void ClockModel::startSound(const char* stream, const QString& path, const QString& caption,
+void ClockModel::startSound(AlarmKind kind, const char* stream, const QString& path, const QString& caption,
                             std::function<void(const QString& problem)> after) {
     if (soundsEnded_) {
         after(QString());
@@ -109,6 +120,7 @@ void ClockModel::startSound(const char* stream, const QString& path, const QStri
     if (!caption.isEmpty())
         emit captionShown(caption);
     sound_.setStreamName(QString::fromLatin1(stream));
+    sound_.setOutput(soundOutput_.deviceName(), alarmVolume(kind));
     sound_.play(path);
     warmUpUsed();
 }
@@ -180,6 +192,7 @@ void ClockModel::warmUpSound() {
     if (warmPath_ == path || (due->inThisSecond && !warmPath_))
         return;
     sound_.setStreamName(QString::fromLatin1(reminder ? kReminderStream : kAnnouncementStream));
+    sound_.setOutput(soundOutput_.deviceName(), alarmVolume(reminder ? AlarmKind::Reminder : AlarmKind::Announcement));
     sound_.prepare(path);
     warmPath_ = path;
 }
@@ -197,7 +210,7 @@ void ClockModel::reminderAlarm() {
         return;
     }
     const QString path = reminderSoundFile_;
-    startSound(kReminderStream, path, QString::fromLatin1(kReminderCaption), [this, path](const QString& problem) {
+    startSound(AlarmKind::Reminder, kReminderStream, path, QString::fromLatin1(kReminderCaption), [this, path](const QString& problem) {
         tellSoundProblem(AlarmKind::Reminder, path, problem);
         titleText_ = QString::fromLatin1(kTitle);
         if (options_.silentAlarm())
@@ -213,7 +226,7 @@ void ClockModel::announcementAlarm() {
         return;
     emit alarmFired(AlarmKind::Announcement);
     const QString path = announcementSoundFile_;
-    startSound(kAnnouncementStream, path, QString::fromLatin1(kAnnouncementCaption),
+    startSound(AlarmKind::Announcement, kAnnouncementStream, path, QString::fromLatin1(kAnnouncementCaption),
                [this, path](const QString& problem) {
                    tellSoundProblem(AlarmKind::Announcement, path, problem);
                    emit captionShown(titleText_);

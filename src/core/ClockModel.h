@@ -6,6 +6,7 @@
 #include "core/OnAir.h"
 #include "core/Options.h"
 #include "core/Reminder.h"
+#include "core/SoundOutput.h"
 #include "core/Timer.h"
 #include "core/ZoneClock.h"
 
@@ -93,8 +94,16 @@ public:
     void setAnnouncementSoundFile(const QString& path) { announcementSoundFile_ = path; }
     // Empty paths become the default sound.
     void fillInDefaultSounds();
-    // Plays a sound (a test of an alarm sound); nothing while a sound plays.
-    void playSound(const QString& path);
+    // Where the alarms play and how loud: every sound of an alarm, its
+    // warm-up and its test take them from here.
+    const SoundOutput& soundOutput() const { return soundOutput_; }
+    void setSoundOutput(const SoundOutput& output) { soundOutput_ = output; }
+    void setAlarmDevice(const QString& device) { soundOutput_.device = device; }
+    void setAlarmVolume(AlarmKind kind, int percent);
+    int alarmVolume(AlarmKind kind) const;
+    // Plays an alarm's sound as a test, on the alarms' output at its volume;
+    // nothing while a sound plays.
+    void testAlarmSound(AlarmKind kind);
 
     // The local clock text of now.
     QString localTimeText() const;
@@ -127,7 +136,7 @@ private:
     // Plays `path` as `stream`, showing `caption` meanwhile (none: the title
     // is left as it is), and runs `after` with the player's problem at the
     // end, unless the program ends first.
-    void startSound(const char* stream, const QString& path, const QString& caption,
+    void startSound(AlarmKind kind, const char* stream, const QString& path, const QString& caption,
                     std::function<void(const QString& problem)> after);
     void soundFinished(const QString& problem);
     void holdAlarmTimers(bool held);
@@ -151,6 +160,7 @@ private:
     QString titleText_;
     QString reminderSoundFile_;
     QString announcementSoundFile_;
+    SoundOutput soundOutput_;
     // The path the sound player is warmed up for, while it is.
     std::optional<QString> warmPath_;
     bool soundsEnded_ = false;

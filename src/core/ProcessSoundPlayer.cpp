@@ -21,6 +21,8 @@
 #include <optional>
 #include <utility>
 
+#include <QTimer>
+
 extern char** environ;
 
 namespace lumetick {
@@ -158,7 +160,83 @@ bool ProcessSoundPlayer::start(QString& why) {
     preparedPath_.clear();
     if (!streamName_.isEmpty())
         send("stream " + soundhelper::encode(streamName_));
+    sendOutput();
     return true;
+}
+
+// A helper starts on the default output at full volume: only a choice
+// other than those is sent.
+bool ProcessSoundPlayer::sendOutput() {
+    bool sent = true;
+    if (!device_.isEmpty())
+        sent = send("device " + soundhelper::encode(device_));
+    if (volume_ != soundhelper::kMaxVolumePercent)
+        sent = send("volume " + QByteArray::number(volume_)) && sent;
+    return sent;
+}
+
+void ProcessSoundPlayer::setOutput(const QString& device, int volumePercent) {
+    const QString validDevice = soundhelper::validDeviceName(device) ? device : QString();
+    const int volume = std::clamp(volumePercent, 0, soundhelper::kMaxVolumePercent);
+    if (validDevice == device_ && volume == volume_)
+        return;
+    const bool deviceChanged = validDevice != device_;
+    const bool volumeChanged = volume != volume_;
+    device_ = validDevice;
+    volume_ = volume;
+    if (pid_ <= 0)
+        return;
+    // A running helper hears the change (an empty name is the default).
+    bool sent = !deviceChanged || send("device " + soundhelper::encode(device_));
+    sent = (!volumeChanged || send("volume " + QByteArray::number(volume_))) && sent;
+    if (!sent && !playing_)
+        kill();
+}
+
+void ProcessSoundPlayer::listDevices() {
+    if (lister_ != nullptr)
+        return;
+    lister_ = new QProcess(this);
+    lister_->setProgram(helperPath_);
+    lister_->setArguments({QStringLiteral("--devices")});
+    lister_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    lister_->setStandardInputFile(QProcess::nullDevice());
+    connect(lister_, &QProcess::finished, this, &ProcessSoundPlayer::devicesAnswered);
+    connect(lister_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            devicesAnswered();
+    });
+    // A list is a few kilobytes at most: more is not the helper speaking.
+    connect(lister_, &QProcess::readyReadStandardOutput, this, [this] {
+        if (lister_ != nullptr && lister_->bytesAvailable() > 64 * 1024)
+            lister_->kill();
+    });
+    QTimer::singleShot(kListTimeoutMs, lister_, [lister = lister_] { lister->kill(); });
+    lister_->start();
+}
+
+void ProcessSoundPlayer::devicesAnswered() {
+    QProcess* lister = std::exchange(lister_, nullptr);
+    if (lister == nullptr)
+        return;
+    QList<SoundDevice> devices;
+    if (lister->exitStatus() == QProcess::NormalExit && lister->exitCode() == 0) {
+        QString defaultName;
+        const QByteArray out = lister->readAll().left(64 * 1024);
+        for (const QByteArray& line : out.split('\n')) {
+            const std::optional<SoundDevice> d = soundhelper::deviceListEntry(line);
+            if (!d)
+                continue;
+            if (d->isDefault)
+                defaultName = d->name;
+            else if (std::none_of(devices.begin(), devices.end(), [&](const SoundDevice& e) { return e.name == d->name; }))
+                devices.append(*d);
+        }
+        for (SoundDevice& d : devices)
+            d.isDefault = d.name == defaultName;
+    }
+    lister->deleteLater();
+    emit devicesListed(devices);
 }
 
 bool ProcessSoundPlayer::send(const QByteArray& line) {
@@ -302,6 +380,18 @@ void ProcessSoundPlayer::readAnswers() {
         // formats other than WAV, whose header is read here.
         if (const std::optional<qint64> decodedMs = soundhelper::lengthAnswer(line)) {
             lengthMs_ = std::max(lengthMs_.value_or(0), *decodedMs);
+            continue;
+        }
+        if (line.startsWith("fallback ")) {
+            const std::optional<QString> device = soundhelper::deviceField(line.mid(9));
+            if (device && !toldFallbacks_.contains(*device)) {
+                toldFallbacks_.insert(*device);
+                std::fprintf(stderr,
+                             "lumetick: the alarms' output \"%s\" is not there: playing on the system's default "
+                             "output\n",
+                             device->toLocal8Bit().constData());
+                std::fflush(stderr);
+            }
             continue;
         }
         if (line == "done") {

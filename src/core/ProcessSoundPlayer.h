@@ -6,6 +6,7 @@
 #include "core/SoundPlayer.h"
 
 #include <QByteArray>
+#include <QProcess>
 #include <QSet>
 #include <QSocketNotifier>
 #include <QString>
@@ -51,13 +52,20 @@ namespace lumetick {
 // says why, and standard error gets one line for each such cause in a run
 // ("lumetick: no sound: ..."). Every later sound starts the helper anew. The
 // player's own problems with a file ("lumetick: not playing ...") come back
-// from the helper and are told here, once for each file and cause in the run.
+// from the helper and are told here, once for each file and cause in the run,
+// and so is a chosen output that was not there (once for each output).
+//
+// listDevices() runs the helper once more, with --devices, to ask the sound
+// server for its outputs; it has kListTimeoutMs to answer, and is killed
+// after that.
 class ProcessSoundPlayer final : public AlarmPlayer {
     Q_OBJECT
 public:
     static constexpr int kDefaultAnswerTimeoutMs = 10000;
     // How long a helper told to stop, or to exit, has before it is killed.
     static constexpr int kEndTimeoutMs = 1000;
+    // How long the helper has to list the sound server's outputs.
+    static constexpr int kListTimeoutMs = 5000;
 
     explicit ProcessSoundPlayer(QString helperPath, int answerTimeoutMs = kDefaultAnswerTimeoutMs,
                                 QObject* parent = nullptr);
@@ -69,6 +77,8 @@ public:
     void stop() override;
     bool isPlaying() const override { return playing_; }
     void setStreamName(const QString& name) override;
+    void setOutput(const QString& device, int volumePercent) override;
+    void listDevices() override;
     void prepare(const QString& path) override;
     void release() override;
     // Why the last sound was not heard, or empty when it was played or was
@@ -106,6 +116,10 @@ private:
     // The sound is over for the program: tells it, last in every path.
     void finish(const QString& problem);
     void noSound(const char* cause, const QString& why);
+    // Tells a running helper where the sounds play and how loud; false when
+    // it could not be told.
+    bool sendOutput();
+    void devicesAnswered();
 
     struct Ending {
         pid_t pid;
@@ -118,6 +132,11 @@ private:
     int fd_ = -1;
     soundhelper::LineBuffer input_;
     QString streamName_;
+    QString device_;
+    int volume_ = 100;
+    QSet<QString> toldFallbacks_;
+    // The helper that lists the outputs, while it runs.
+    QProcess* lister_ = nullptr;
     QString preparedPath_;
     QString lastProblem_;
     QSet<QByteArray> toldCauses_;

@@ -3,6 +3,7 @@
 
 #include "core/SettingsStore.h"
 #include "core/SettingsText.h"
+#include "core/SoundHelperProtocol.h"
 
 namespace lumetick {
 
@@ -45,6 +46,24 @@ void readText(const Stored& st, const char* key, QString& text) {
     const QString v = read(st, key, QString()).trimmed();
     if (!v.isEmpty())
         text = v;
+}
+
+std::optional<int> readPercent(const Stored& st, const char* key) {
+    bool ok = false;
+    const int v = read(st, key, QString()).trimmed().toInt(&ok);
+    if (ok && v >= 0 && v <= SoundOutput::kFullVolume)
+        return v;
+    return std::nullopt;
+}
+
+SoundOutput readAlarmOutput(const Stored& st) {
+    SoundOutput o;
+    const QString device = read(st, "AlarmDevice", QString());
+    if (!device.isNull() && soundhelper::validDeviceName(device.trimmed()))
+        o.device = device.trimmed();
+    o.reminderVolume = readPercent(st, "IDAlarmVolume");
+    o.announcementVolume = readPercent(st, "WWVAlarmVolume");
+    return o;
 }
 
 const char* const kTransmitKeys[] = {"TransmitDetect",     "TransmitSource",  "TransmitRigHost",    "TransmitRigPort",
@@ -93,12 +112,20 @@ void readSettings(SettingsStore& store, SettingsRecord& r) {
     readTick(st, "mnuItemOnTop", r.alwaysOnTop);
     readTick(st, "mnuItemTray", r.trayIcon);
     r.transmit = readTransmit(st);
+    r.alarmOutput = readAlarmOutput(st);
 }
 
 bool writeAlarmFiles(SettingsStore& st, const SettingsRecord& r) {
-    return st.writeSettings(
-        kApp, kSection,
-        {{QStringLiteral("IDAlarm"), r.reminderSoundFile}, {QStringLiteral("WWVAlarm"), r.announcementSoundFile}});
+    QList<std::pair<QString, QString>> values{{QStringLiteral("IDAlarm"), r.reminderSoundFile},
+                                              {QStringLiteral("WWVAlarm"), r.announcementSoundFile}};
+    const SoundOutput& o = r.alarmOutput;
+    if (o.device)
+        values.append({QStringLiteral("AlarmDevice"), *o.device});
+    if (o.reminderVolume)
+        values.append({QStringLiteral("IDAlarmVolume"), QString::number(*o.reminderVolume)});
+    if (o.announcementVolume)
+        values.append({QStringLiteral("WWVAlarmVolume"), QString::number(*o.announcementVolume)});
+    return st.writeSettings(kApp, kSection, values);
 }
 
 bool writeMainSettings(SettingsStore& st, const SettingsRecord& r) {

@@ -3,6 +3,7 @@
 
 #include "core/Appearance.h"
 #include "core/OleColor.h"
+#include "core/SoundOutput.h"
 #include "core/TransmitSettings.h"
 
 #include <QString>
@@ -43,6 +44,10 @@ struct SettingsRecord {
     // none is written: a file from before stays as it was until the
     // operator sets transmit detection.
     std::optional<TransmitSettings> transmit;
+    // AlarmDevice, IDAlarmVolume, WWVAlarmVolume: where the alarms play and
+    // how loud. Each is read when stored with a valid value, and written
+    // with the alarm files once it holds one (once the operator set it).
+    SoundOutput alarmOutput;
 };
 
 // Reads the stored settings over `r`: a key that is missing, or whose text
@@ -54,7 +59,8 @@ struct SettingsRecord {
 void readSettings(SettingsStore& store, SettingsRecord& r);
 // Whether the store holds any settings of the program (false on a first start).
 bool settingsStored(SettingsStore& store);
-// One save point's writes: the two alarm files; the position (when the record
+// One save point's writes: the two alarm files (and the alarms' output and
+// volumes that were set); the position (when the record
 // holds one), the five
 // colours, the zone, the options and whether the zone follows the system's.
 // False when they could not be saved.

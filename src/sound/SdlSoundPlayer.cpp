@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sound/SdlSoundPlayer.h"
 
+#include "sound/PulseOutputs.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -393,12 +396,26 @@ std::optional<Problem> loadSound(const QString& path, DecodedSound& sound) {
 // SDL's audio subsystem, started when a sound is to be played (or warmed
 // up) and shut again when the play is over, so that no driver thread stays
 // behind between sounds, and the next sound asks the system afresh.
+//
+// It starts on a route: the PulseAudio sink that its streams go to, set
+// as PULSE_SINK, which the sound server's client library reads when SDL
+// connects (nothing: the sink the environment named, or the server's
+// default). A start on another route than the running one starts it anew.
 class Audio {
 public:
-    // Starts the subsystem if it is not running; true when it runs.
-    static bool start() {
-        if (!running_)
+    // Starts the subsystem on `route` if it is not running there; true when
+    // it runs.
+    static bool start(const std::optional<QByteArray>& route) {
+        if (running_ && route != route_)
+            shut();
+        if (!running_) {
+            if (route)
+                setenv("PULSE_SINK", route->constData(), 1);
+            else
+                unsetenv("PULSE_SINK");
+            route_ = route;
             running_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        }
         return running_;
     }
     static void shut() {
@@ -406,10 +423,70 @@ public:
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         running_ = false;
     }
+    // The sink the environment named when the helper started, if any.
+    static std::optional<QByteArray> inheritedRoute() {
+        static const std::optional<QByteArray> inherited = []() -> std::optional<QByteArray> {
+            if (const char* sink = getenv("PULSE_SINK"))
+                return QByteArray(sink);
+            return std::nullopt;
+        }();
+        return inherited;
+    }
 
 private:
     static inline bool running_ = false;
+    static inline std::optional<QByteArray> route_;
 };
+
+// How long the sound server has to list its outputs when a chosen one is
+// looked for.
+constexpr int kOutputsTimeoutMs = 2000;
+
+// Scales the samples by `percent` / 100, rounded to the nearest step of
+// the format and held within its range.
+void applyVolume(DecodedSound& sound, int percent) {
+    if (percent >= 100)
+        return;
+    const double gain = percent / 100.0;
+    const int sampleBytes = SDL_AUDIO_BITSIZE(sound.layout.format) / 8;
+    const std::size_t samples = sound.size / std::size_t(sampleBytes);
+    Uint8* p = sound.data;
+    switch (sound.layout.format) {
+    case AUDIO_U8:
+        for (std::size_t i = 0; i < samples; ++i)
+            p[i] = Uint8(std::clamp<long>(std::lround((int(p[i]) - 128) * gain) + 128, 0, 255));
+        break;
+    case AUDIO_S16LSB:
+        for (std::size_t i = 0; i < samples; ++i, p += 2) {
+            Sint16 v;
+            std::memcpy(&v, p, 2);
+            v = Sint16(std::clamp<long>(std::lround(Sint16(SDL_SwapLE16(v)) * gain), -32768, 32767));
+            v = Sint16(SDL_SwapLE16(Uint16(v)));
+            std::memcpy(p, &v, 2);
+        }
+        break;
+    case AUDIO_S32LSB:
+        for (std::size_t i = 0; i < samples; ++i, p += 4) {
+            Sint32 v;
+            std::memcpy(&v, p, 4);
+            v = Sint32(std::clamp<long long>(std::llround(Sint32(SDL_SwapLE32(v)) * gain), -2147483648LL,
+                                             2147483647LL));
+            v = Sint32(SDL_SwapLE32(Uint32(v)));
+            std::memcpy(p, &v, 4);
+        }
+        break;
+    case AUDIO_F32LSB:
+        for (std::size_t i = 0; i < samples; ++i, p += 4) {
+            float v;
+            std::memcpy(&v, p, 4);
+            const float x = SDL_SwapFloatLE(v) * float(gain);
+            v = SDL_SwapFloatLE(x > 1.0f ? 1.0f : x < -1.0f ? -1.0f : x == x ? x : 0.0f);
+            std::memcpy(p, &v, 4);
+        }
+        break;
+    default: break;
+    }
+}
 
 // About 20 ms of frames, as the power of two nearest to it, and at least one
 // frame. SDL waits two buffer periods when it closes a device, and the
@@ -433,6 +510,8 @@ Uint16 bufferFrames(int freq) {
 // A sound decoded ahead of its play, with SDL's audio started for it.
 struct SdlSoundPlayer::Warm {
     QString path;
+    // The output chosen when audio was started for it.
+    QString device;
     DecodedSound sound;
 };
 
@@ -440,14 +519,32 @@ SdlSoundPlayer::SdlSoundPlayer() : problemLog_(&processProblemLog()) {}
 
 SdlSoundPlayer::~SdlSoundPlayer() { release(); }
 
+bool SdlSoundPlayer::startAudio() {
+    fellBackFrom_.clear();
+    std::optional<QByteArray> route = Audio::inheritedRoute();
+    if (!device_.isEmpty()) {
+        // A server that cannot list its outputs is given the name all the
+        // same: whatever fails then fails as it would on the default.
+        const std::optional<QList<SoundDevice>> outputs = soundServerOutputs(kOutputsTimeoutMs);
+        const bool there = !outputs || std::any_of(outputs->begin(), outputs->end(),
+                                                   [&](const SoundDevice& d) { return d.name == device_; });
+        if (there)
+            route = device_.toUtf8();
+        else
+            fellBackFrom_ = device_;
+    }
+    return Audio::start(route);
+}
+
 void SdlSoundPlayer::prepare(const QString& path) {
     if (warm_ && warm_->path == path)
         return;
     release();
     auto warm = std::make_unique<Warm>();
     warm->path = path;
-    if (loadSound(path, warm->sound) || !Audio::start())
+    if (loadSound(path, warm->sound) || !startAudio())
         return;
+    warm->device = device_;
     warm_ = std::move(warm);
 }
 
@@ -478,10 +575,15 @@ void SdlSoundPlayer::play(const QString& path, const std::function<bool()>& keep
             return;
         }
     }
-    if (!Audio::start()) {
+    // Audio started by the warm-up is on its route still, unless the output
+    // was chosen anew since.
+    if (!(warm && warm->device == device_) && !startAudio()) {
         fail({"device", QStringLiteral("no audio device could be opened: %1").arg(sdlError())});
         return;
     }
+    if (!fellBackFrom_.isEmpty() && onFallback_)
+        onFallback_(fellBackFrom_);
+    applyVolume(sound, volume_);
 
     // Open the device in the file's own format and let SDL convert it to
     // whatever the hardware takes.

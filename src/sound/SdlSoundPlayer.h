@@ -40,6 +40,15 @@ namespace lumetick {
 // The stream carries the program's name and the stream name last set, which
 // the desktop's mixer shows.
 //
+// The sound plays on the output set by setDevice() (a PulseAudio sink's
+// stable name; empty for the system's default), which SDL's PulseAudio
+// driver reaches as its default through PULSE_SINK. An output the server
+// does not have falls back to the default, and the fallback callback says
+// so at the play. setVolume() scales the samples by a linear gain before
+// they reach the device, so that the level at the output is the file's
+// level times the gain whatever the mixer does; at 100 % the samples go
+// out untouched.
+//
 // The sound reaches the device in pieces of a fraction of a second, and
 // play() asks `keepPlaying` at every look at the device (every few
 // milliseconds): when it answers false the device falls silent and is closed
@@ -65,6 +74,13 @@ public:
     void setStreamName(const QString& name) override { streamName_ = name; }
     QString lastProblem() const override { return lastProblem_; }
     void setProblemLog(SoundProblemLog& log) override { problemLog_ = &log; }
+    // The output and the volume of the sounds that follow (see above). A
+    // volume outside 0 to 100 is taken as the nearest of the two.
+    void setDevice(const QString& name) { device_ = name; }
+    void setVolume(int percent) { volume_ = percent < 0 ? 0 : percent > 100 ? 100 : percent; }
+    // Called by a play() whose chosen output is not there, with its name,
+    // before the sound plays on the default output instead.
+    void setOnFallback(std::function<void(const QString& device)> onFallback) { onFallback_ = std::move(onFallback); }
     // Called by every play() that is about to be heard, its file decoded and
     // its device open, with how long the sound plays.
     void setOnStart(std::function<void(std::chrono::microseconds length)> onStart) { onStart_ = std::move(onStart); }
@@ -80,7 +96,16 @@ public:
 private:
     struct Warm;
 
+    // Starts SDL's audio on the route to the chosen output (started afresh
+    // when the route changed); false when it cannot start.
+    bool startAudio();
+
     QString streamName_;
+    QString device_;
+    int volume_ = 100;
+    // The chosen output was not there when audio was last started.
+    QString fellBackFrom_;
+    std::function<void(const QString&)> onFallback_;
     std::unique_ptr<Warm> warm_;
     QString lastProblem_;
     SoundProblemLog* problemLog_;

@@ -6,7 +6,10 @@
 // own process, and a driver that crashes or hangs takes only this helper
 // with it. See core/SoundHelperProtocol.h for the lines it reads and writes.
 #include "core/SoundHelperProtocol.h"
+#include "sound/PulseOutputs.h"
 #include "sound/SdlSoundPlayer.h"
+
+#include <QSet>
 
 #include <poll.h>
 #include <signal.h>
@@ -14,6 +17,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -95,9 +100,39 @@ std::optional<QByteArray> argumentOf(const QByteArray& line, const char* command
     return line.mid(prefix.size());
 }
 
+// The sound server's outputs, for the program's choice of one: see
+// SoundHelperProtocol.h.
+int listOutputs() {
+    const std::optional<QList<SoundDevice>> outputs = soundServerOutputs(3000);
+    if (!outputs)
+        return 1;
+    for (const SoundDevice& d : *outputs) {
+        // A name that the program would not take back is left out.
+        if (d.name.isEmpty() || !soundhelper::validDeviceName(d.name))
+            continue;
+        if (d.isDefault)
+            answer(soundhelper::deviceListLine({d.name, {}, true}));
+        if (!answer(soundhelper::deviceListLine({d.name, d.description, false})))
+            return 1;
+    }
+    return 0;
+}
+
+// A line the helper does not take: said on standard error, once for each
+// command, so that a fault on the program's side is seen without a flood.
+void ignoring(const char* command, const QByteArray& argument) {
+    static QSet<QByteArray> told;
+    if (told.contains(command))
+        return;
+    told.insert(command);
+    std::fprintf(stderr, "lumetick-sound: ignoring a %s line that is not valid: \"%s\"\n", command,
+                 argument.left(80).toPercentEncoding(" /:.").constData());
+    std::fflush(stderr);
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     // Never outlive the program: a clock killed mid-sound takes its sound with it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     // An answer to a program that has gone ends this helper at the write.
@@ -106,6 +141,8 @@ int main() {
     // terminal's foreground group when the program runs in one: its lines
     // on standard error must not stop it there.
     signal(SIGTTOU, SIG_IGN);
+    if (argc == 2 && std::strcmp(argv[1], "--devices") == 0)
+        return listOutputs();
 
     Input input;
     AnswerLog log;
@@ -114,12 +151,23 @@ int main() {
     // The program bounds the helper's life by the sound's length, which only
     // the decoder knows for the formats other than WAV: it is said before
     // the sound is heard.
+    player.setOnFallback([](const QString& device) { answer("fallback " + soundhelper::encode(device)); });
     player.setOnStart([](std::chrono::microseconds length) {
         answer("length " + QByteArray::number(qint64((length.count() + 999) / 1000)));
     });
     while (std::optional<QByteArray> line = input.next()) {
         if (std::optional<QByteArray> name = argumentOf(*line, "stream")) {
             player.setStreamName(soundhelper::decode(*name));
+        } else if (std::optional<QByteArray> device = argumentOf(*line, "device")) {
+            if (const std::optional<QString> name = soundhelper::deviceField(*device))
+                player.setDevice(*name);
+            else
+                ignoring("device", *device);
+        } else if (std::optional<QByteArray> volume = argumentOf(*line, "volume")) {
+            if (const std::optional<int> percent = soundhelper::volumeField(*volume))
+                player.setVolume(*percent);
+            else
+                ignoring("volume", *volume);
         } else if (std::optional<QByteArray> path = argumentOf(*line, "prepare")) {
             player.prepare(soundhelper::decode(*path));
         } else if (*line == "release") {

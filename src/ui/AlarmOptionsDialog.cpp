@@ -1,20 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/AlarmOptionsDialog.h"
 
+#include "core/AlarmPlayer.h"
 #include "core/ClockModel.h"
 #include "core/SettingsRecord.h"
+#include "core/Twips.h"
 #include "ui/Colors.h"
 #include "ui/CommonDialogs.h"
 #include "ui/Pictures.h"
 #include "ui/Platform.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace lumetick {
@@ -25,21 +32,38 @@ const QString kCaption = QStringLiteral("Alarm Options");
 const QString kSoundFilter =
     QStringLiteral("Sound Files (*.wav;*.flac;*.ogg;*.oga;*.opus;*.mp3) | *.wav;*.flac;*.ogg;*.oga;*.opus;*.mp3");
 
+const QString kSystemDefault = QStringLiteral("system default");
+
 // What sets the two alarms apart in this dialog.
 struct AlarmTexts {
     QString (ClockModel::*file)() const;
     void (ClockModel::*setFile)(const QString&);
+    ClockModel::AlarmKind kind;
     const char* prompt;
-    const char* selected;
     const char* testing;
 };
 
 const AlarmTexts& textsFor(AlarmOptionsDialog::Alarm which) {
     static const AlarmTexts id{&ClockModel::reminderSoundFile, &ClockModel::setReminderSoundFile,
-                               "Please select an ID alarm file.", "ID Alarm Selected", "Testing ID Alarm!"};
+                               ClockModel::AlarmKind::Reminder, "Please select an ID alarm file.", "Testing ID Alarm!"};
     static const AlarmTexts wwv{&ClockModel::announcementSoundFile, &ClockModel::setAnnouncementSoundFile,
-                                "Please select a WWV alarm file.", "WWV Alarm Selected", "Testing WWV Alarm!"};
+                                ClockModel::AlarmKind::Announcement, "Please select a WWV alarm file.",
+                                "Testing WWV Alarm!"};
     return which == AlarmOptionsDialog::IDAlarmKind ? id : wwv;
+}
+
+// What an alarm's label says of its sound: the file's name, the default
+// sound marked as the program's own, a file that is not there marked so,
+// and the prompt while no sound is set at all.
+QString fileText(const QString& alarm, const QString& programFolder, const char* prompt) {
+    if (alarm.isEmpty())
+        return QString::fromLatin1(prompt);
+    const QFileInfo file(QDir(programFolder).absoluteFilePath(alarm));
+    if (alarm == QLatin1String(ClockModel::kDefaultSound))
+        return QStringLiteral("%1 (built in)").arg(alarm);
+    if (!file.exists())
+        return QStringLiteral("%1 (not found)").arg(file.fileName());
+    return file.fileName();
 }
 
 // Where the chooser for an alarm opens: in the folder of the alarm's current
@@ -87,15 +111,19 @@ AlarmOptionsDialog::AlarmOptionsDialog(ClockModel& model, const Platform& platfo
     createControls();
     createMenus();
 
+    // The window takes the size its contents ask for, at every scale and
+    // font, and cannot be resized.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->setMenuBar(menuBar);
     layout->addWidget(clientArea);
-    fixClientSizeTwips(clientArea, 5265, 2010);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     placeOnScreenTwips(4515, 4080);
 
-    showPrompts();
+    connect(&platform_.sound, &AlarmPlayer::devicesListed, this, &AlarmOptionsDialog::showDevices);
+    showFileNames();
+    showDevices({});
 }
 
 AlarmOptionsDialog::~AlarmOptionsDialog() = default;
@@ -104,47 +132,110 @@ void AlarmOptionsDialog::createControls() {
     clientArea = new QWidget(this);
     clientArea->setObjectName(QStringLiteral("clientArea"));
     const double d = screenDpi(this);
+    const auto twips = [d](int t) { return twipsToPixels(t, d); };
 
     Label1 = blueLabel(QStringLiteral("Select an ID Reminder and a WWV Alarm."), "Label1", clientArea);
-    placeTwips(Label1, 120, 120, 3735, 375, d);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     cmdSelectID = plainButton(QStringLiteral("ID Reminder"), "cmdSelectID", clientArea);
-    placeTwips(cmdSelectID, 120, 480, 1215, 375, d);
-
-    lblID = blueLabel(QString(), "lblID", clientArea);
-    placeTwips(lblID, 1560, 600, 2895, 255, d);
-    lblID->setFrameShape(QFrame::Box);
-    lblID->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-
-    cmdTestID = plainButton(QStringLiteral("Test ID"), "cmdTestID", clientArea);
-    placeTwips(cmdTestID, 4560, 480, 615, 495, d);
-
     cmdSelectWWV = plainButton(QStringLiteral("WWV Alarm"), "cmdSelectWWV", clientArea);
-    placeTwips(cmdSelectWWV, 120, 1080, 1215, 375, d);
-
-    lblWWV = blueLabel(QString(), "lblWWV", clientArea);
-    placeTwips(lblWWV, 1560, 1200, 2895, 255, d);
-    lblWWV->setFrameShape(QFrame::Box);
-    lblWWV->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-
+    cmdTestID = plainButton(QStringLiteral("Test ID"), "cmdTestID", clientArea);
     cmdTestWWV = plainButton(QStringLiteral("Test WWV"), "cmdTestWWV", clientArea);
-    placeTwips(cmdTestWWV, 4560, 1080, 615, 495, d);
-
     cmdOK = plainButton(QStringLiteral("&OK"), "cmdOK", clientArea);
-    placeTwips(cmdOK, 2040, 1560, 1215, 375, d);
+    for (QPushButton* b : {cmdSelectID, cmdSelectWWV, cmdOK})
+        b->setMinimumWidth(twips(1215));
+    const auto fileLabel = [&](const char* name) {
+        QLabel* l = blueLabel(QString(), name, clientArea);
+        l->setFrameShape(QFrame::Box);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        // A long name is cut at the label's edge rather than widening the
+        // window; the tooltip holds the whole path.
+        l->setMinimumWidth(twips(2895));
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        return l;
+    };
+    lblID = fileLabel("lblID");
+    lblWWV = fileLabel("lblWWV");
+    volumeControls(IDAlarmKind, sldIDVolume, spnIDVolume);
+    volumeControls(WWVAlarmKind, sldWWVVolume, spnWWVVolume);
 
-    // Labels take no focus; the buttons go in this order.
+    cboDevice = new QComboBox(clientArea);
+    cboDevice->setObjectName(QStringLiteral("cboDevice"));
+    cboDevice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cboDevice->setToolTip(QStringLiteral("Where the alarms play: an output that goes to a transmitter sends them "
+                                         "over the air"));
+    auto* deviceLabel = new QLabel(QStringLiteral("&Play alarms on:"), clientArea);
+    deviceLabel->setObjectName(QStringLiteral("lblDevice"));
+    deviceLabel->setBuddy(cboDevice);
+
+    auto* grid = new QGridLayout(clientArea);
+    grid->setContentsMargins(twips(120), twips(120), twips(120), twips(120));
+    grid->setHorizontalSpacing(twips(120));
+    grid->setVerticalSpacing(twips(60));
+    grid->addWidget(Label1, 0, 0, 1, 3);
+    const auto alarmRows = [&](int row, QPushButton* select, QLabel* file, QPushButton* test, QSlider* slider,
+                               QSpinBox* spin, const char* volumeName) {
+        grid->addWidget(select, row, 0);
+        grid->addWidget(file, row, 1);
+        grid->addWidget(test, row, 2);
+        auto* volume = new QLabel(QStringLiteral("Volume:"), clientArea);
+        volume->setObjectName(QString::fromLatin1(volumeName));
+        volume->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        volume->setBuddy(spin);
+        grid->addWidget(volume, row + 1, 0);
+        grid->addWidget(slider, row + 1, 1);
+        grid->addWidget(spin, row + 1, 2);
+    };
+    alarmRows(1, cmdSelectID, lblID, cmdTestID, sldIDVolume, spnIDVolume, "lblIDVolume");
+    alarmRows(3, cmdSelectWWV, lblWWV, cmdTestWWV, sldWWVVolume, spnWWVVolume, "lblWWVVolume");
+    grid->addWidget(deviceLabel, 5, 0);
+    grid->addWidget(cboDevice, 5, 1, 1, 2);
+    grid->addWidget(cmdOK, 6, 0, 1, 3, Qt::AlignHCenter);
+    grid->setColumnStretch(1, 1);
+
+    // Labels take no focus; the buttons go in this order, the new controls
+    // after them.
     setTabOrder(cmdSelectID, cmdSelectWWV);
     setTabOrder(cmdSelectWWV, cmdOK);
     setTabOrder(cmdOK, cmdTestID);
     setTabOrder(cmdTestID, cmdTestWWV);
+    setTabOrder(cmdTestWWV, spnIDVolume);
+    setTabOrder(spnIDVolume, sldIDVolume);
+    setTabOrder(sldIDVolume, spnWWVVolume);
+    setTabOrder(spnWWVVolume, sldWWVVolume);
+    setTabOrder(sldWWVVolume, cboDevice);
 
     connect(cmdSelectID, &QPushButton::clicked, this, [this] { chooseAlarmFile(IDAlarmKind); });
     connect(cmdSelectWWV, &QPushButton::clicked, this, [this] { chooseAlarmFile(WWVAlarmKind); });
     connect(cmdTestID, &QPushButton::clicked, this, [this] { testAlarm(IDAlarmKind); });
     connect(cmdTestWWV, &QPushButton::clicked, this, [this] { testAlarm(WWVAlarmKind); });
     connect(cmdOK, &QPushButton::clicked, this, &AlarmOptionsDialog::okClicked);
+    // Only the operator's choice is taken: the list filled anew is not one.
+    connect(cboDevice, &QComboBox::activated, this,
+            [this](int index) { model_.setAlarmDevice(cboDevice->itemData(index).toString()); });
+}
+
+// A slider and a spin box in percent for one alarm's volume, kept together,
+// showing the model's value; a change by the operator goes to the model.
+void AlarmOptionsDialog::volumeControls(Alarm which, QSlider*& slider, QSpinBox*& spin) {
+    const bool id = which == IDAlarmKind;
+    const ClockModel::AlarmKind kind = textsFor(which).kind;
+    slider = new QSlider(Qt::Horizontal, clientArea);
+    slider->setObjectName(QString::fromLatin1(id ? "sldIDVolume" : "sldWWVVolume"));
+    spin = new QSpinBox(clientArea);
+    spin->setObjectName(QString::fromLatin1(id ? "spnIDVolume" : "spnWWVVolume"));
+    spin->setSuffix(QStringLiteral(" %"));
+    slider->setRange(0, SoundOutput::kFullVolume);
+    spin->setRange(0, SoundOutput::kFullVolume);
+    slider->setPageStep(10);
+    slider->setValue(model_.alarmVolume(kind));
+    spin->setValue(model_.alarmVolume(kind));
+    connect(slider, &QSlider::valueChanged, spin, &QSpinBox::setValue);
+    connect(spin, &QSpinBox::valueChanged, slider, &QSlider::setValue);
+    connect(spin, &QSpinBox::valueChanged, this, [this, kind](int percent) {
+        if (percent != model_.alarmVolume(kind))
+            model_.setAlarmVolume(kind, percent);
+    });
 }
 
 void AlarmOptionsDialog::createMenus() {
@@ -166,16 +257,48 @@ void AlarmOptionsDialog::createMenus() {
     connect(mnuExit, &QAction::triggered, this, &AlarmOptionsDialog::exitClicked);
 }
 
-// Each new dialog shows both prompts, whatever files are already chosen.
-void AlarmOptionsDialog::showPrompts() {
-    lblWWV->setText(QString::fromLatin1(textsFor(WWVAlarmKind).prompt));
-    lblID->setText(QString::fromLatin1(textsFor(IDAlarmKind).prompt));
+// Each label names the file its alarm plays now.
+void AlarmOptionsDialog::showFileNames() {
+    for (const Alarm which : {IDAlarmKind, WWVAlarmKind}) {
+        const AlarmTexts& t = textsFor(which);
+        QLabel* label = which == IDAlarmKind ? lblID : lblWWV;
+        const QString file = (model_.*t.file)();
+        label->setText(fileText(file, platform_.programFolder, t.prompt));
+        label->setToolTip(file.isEmpty() ? QString() : QDir(platform_.programFolder).absoluteFilePath(file));
+    }
+}
+
+void AlarmOptionsDialog::showDevices(const QList<SoundDevice>& devices) {
+    const QString chosen = model_.soundOutput().deviceName();
+    const QSignalBlocker quiet(cboDevice);
+    cboDevice->clear();
+    cboDevice->addItem(kSystemDefault, QString());
+    bool listed = chosen.isEmpty();
+    for (const SoundDevice& d : devices) {
+        const QString text = d.description.isEmpty() ? d.name : d.description;
+        cboDevice->addItem(text, d.name);
+        cboDevice->setItemData(cboDevice->count() - 1, d.name, Qt::ToolTipRole);
+        listed = listed || d.name == chosen;
+    }
+    // Unplugged now, chosen all the same: the alarms play on the default
+    // meanwhile, and on it again once it is back.
+    if (!listed)
+        cboDevice->addItem(QStringLiteral("%1 (not connected)").arg(chosen), chosen);
+    cboDevice->setCurrentIndex(std::max(0, cboDevice->findData(chosen)));
+}
+
+// The outputs are asked for at every showing: one may have been plugged in
+// since.
+void AlarmOptionsDialog::showEvent(QShowEvent* e) {
+    FixedDialog::showEvent(e);
+    platform_.sound.listDevices();
 }
 
 void AlarmOptionsDialog::saveAlarmFiles() {
     SettingsRecord r;
     r.reminderSoundFile = model_.reminderSoundFile();
     r.announcementSoundFile = model_.announcementSoundFile();
+    r.alarmOutput = model_.soundOutput();
     if (!writeAlarmFiles(platform_.settings, r))
         emit settingsNotSaved();
 }
@@ -192,7 +315,7 @@ void AlarmOptionsDialog::chooseAlarmFile(Alarm which) {
     if (!file)
         return;
     (model_.*t.setFile)(*file);
-    (which == IDAlarmKind ? lblID : lblWWV)->setText(QString::fromLatin1(t.selected));
+    showFileNames();
 }
 
 // The testing caption stays up for exactly as long as the sound is heard:
@@ -202,7 +325,7 @@ void AlarmOptionsDialog::testAlarm(Alarm which) {
         return;
     const AlarmTexts& t = textsFor(which);
     setWindowTitle(QString::fromLatin1(t.testing));
-    model_.playSound((model_.*t.file)());
+    model_.testAlarmSound(t.kind);
     if (model_.sounding())
         testing_ = true;
     else

@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/SoundOutput.h"
 #include "ui/DialogSupport.h"
+
+#include <QList>
 
 #include <memory>
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class QSlider;
+class QSpinBox;
 
 namespace lumetick {
 
@@ -17,8 +23,10 @@ class ClockModel;
 struct Platform;
 
 // The alarm options dialog: choose and listen to the ID reminder sound and
-// the WWV announcement sound. The chosen paths live in IDAlarm and WWVAlarm;
-// the dialog itself keeps only what its two labels say.
+// the WWV announcement sound, each at a volume of its own, and choose the
+// sound server's output the alarms play on. The chosen paths live in
+// IDAlarm and WWVAlarm, the output and volumes in the model's SoundOutput;
+// the dialog shows them, and names the file each alarm plays.
 class AlarmOptionsDialog : public FixedDialog {
     Q_OBJECT
 public:
@@ -38,6 +46,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     QWidget* clientArea = nullptr;
@@ -49,6 +58,11 @@ private:
     QLabel* lblWWV = nullptr;
     QPushButton* cmdTestWWV = nullptr;
     QPushButton* cmdOK = nullptr;
+    QSlider* sldIDVolume = nullptr;
+    QSpinBox* spnIDVolume = nullptr;
+    QSlider* sldWWVVolume = nullptr;
+    QSpinBox* spnWWVVolume = nullptr;
+    QComboBox* cboDevice = nullptr;
     QMenuBar* menuBar = nullptr;
     QMenu* mnuFile = nullptr;
     QMenu* mnuOpen = nullptr;
@@ -57,7 +71,11 @@ private:
     QAction* mnuExit = nullptr;
     void createControls();
     void createMenus();
-    void showPrompts();
+    void showFileNames();
+    void volumeControls(Alarm which, QSlider*& slider, QSpinBox*& spin);
+    // Fills the output list: the system's default first, then the server's
+    // outputs, and the chosen one also while the server does not have it.
+    void showDevices(const QList<SoundDevice>& devices);
     void unload();
 
     void saveAlarmFiles();

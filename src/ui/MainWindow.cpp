@@ -373,6 +373,7 @@ SettingsRecord MainWindow::currentSettings() const {
     SettingsRecord r;
     r.reminderSoundFile = model_.reminderSoundFile();
     r.announcementSoundFile = model_.announcementSoundFile();
+    r.alarmOutput = model_.soundOutput();
     // A Wayland compositor tells a window nothing of its place: what the
     // window reads there is no position to keep.
     if (platform_.windows.nativeWayland()) {
@@ -409,6 +410,7 @@ void MainWindow::loadSettings() {
     storedLeft_ = r.positionLeft;
     model_.setReminderSoundFile(r.reminderSoundFile);
     model_.setAnnouncementSoundFile(r.announcementSoundFile);
+    model_.setSoundOutput(r.alarmOutput);
 
     // A position out of range ends at 0 on its own axis. It goes there
     // straight, so that an absurd stored number ("1e300") never reaches the

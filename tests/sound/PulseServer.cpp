@@ -99,7 +99,7 @@ bool acceptsConnections(const QByteArray& socketPath) {
 
 } // namespace
 
-bool PulseServer::start(const QString& folder) {
+bool PulseServer::start(const QString& folder, bool secondSink) {
     folder_ = folder;
     const QDir dir(folder);
     for (const char* sub : {"run", "home", "config", "state"})
@@ -122,7 +122,7 @@ bool PulseServer::start(const QString& folder) {
                              + " channels=" + std::to_string(kChannels) + " format=s16le norewinds=1";
     // -n: no default script, only the two modules named here. --system=no
     // lets it run as root for a test user of its own.
-    const std::vector<std::string> argv = {
+    std::vector<std::string> argv = {
         "pulseaudio",
         "-n",
         "--daemonize=no",
@@ -138,6 +138,11 @@ bool PulseServer::start(const QString& folder) {
         "-L",
         sink,
     };
+    if (secondSink) {
+        argv.push_back("-L");
+        argv.push_back(std::string("module-null-sink sink_name=") + kSecondSink + " rate=" + std::to_string(kRate)
+                       + " channels=" + std::to_string(kChannels) + " format=s16le norewinds=1");
+    }
     if (!server_.start(argv, dir.filePath("server.out"), dir.filePath("server.log"))) {
         error_ = "could not start " + executable();
         return false;

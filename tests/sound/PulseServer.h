@@ -37,6 +37,9 @@ public:
     static constexpr int kChannels = 2;
     // The null sink; its monitor source is kSink + ".monitor".
     static constexpr const char* kSink = "lumetick_test";
+    // A second null sink, started when asked for: the server's default
+    // stays kSink.
+    static constexpr const char* kSecondSink = "lumetick_second";
 
     // The pulseaudio program, or empty when it is not installed.
     static QString executable();
@@ -44,7 +47,7 @@ public:
     // Starts the server in `folder` and points this process (and its
     // children) at it through PULSE_SERVER and the XDG and PULSE paths.
     // False, with the reason in error(), when it did not come up.
-    bool start(const QString& folder);
+    bool start(const QString& folder, bool secondSink = false);
     void stop() { server_.stop(); }
     QString error() const { return error_; }
     // What the server wrote to stderr so far.

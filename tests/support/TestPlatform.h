@@ -68,6 +68,9 @@ struct PlayedSound {
     bool interrupted = false;
     // The stream name the mixer would show.
     QString stream;
+    // The output and volume it was played with.
+    QString device;
+    int volume = 100;
 };
 
 // The times of the sounds, for failure messages.
@@ -89,8 +92,8 @@ public:
     RecordingSoundPlayer(ManualClock& clock, VirtualScheduler& scheduler) : clock_(clock), scheduler_(scheduler) {}
     ~RecordingSoundPlayer() override { cancelEvents(); }
     void play(const QString& path) override {
-        played.push_back(
-            {path, clock_.now(), titleSource ? titleSource->windowTitle() : QString(), false, streamName_});
+        played.push_back({path, clock_.now(), titleSource ? titleSource->windowTitle() : QString(), false, streamName_,
+                          device_, volume_});
         playing_ = true;
         if (!problem.isEmpty()) {
             // A real player that cannot play says so at once.
@@ -122,6 +125,15 @@ public:
     }
     bool isPlaying() const override { return playing_; }
     void setStreamName(const QString& name) override { streamName_ = name; }
+    void setOutput(const QString& device, int volumePercent) override {
+        device_ = device;
+        volume_ = volumePercent;
+    }
+    // The sound server's outputs, as `devices` says, at once.
+    void listDevices() override {
+        ++listCalls;
+        emit devicesListed(devices);
+    }
     void prepare(const QString& path) override {
         warmUps.push_back({WarmUp::Prepare, path, clock_.now(), streamName_});
     }
@@ -144,6 +156,8 @@ public:
     std::function<void()> duringSound;
     std::vector<PlayedSound> played;
     std::vector<WarmUp> warmUps;
+    QList<SoundDevice> devices;
+    int listCalls = 0;
 
 private:
     void cancelEvents() {
@@ -157,6 +171,8 @@ private:
     ManualClock& clock_;
     VirtualScheduler& scheduler_;
     QString streamName_;
+    QString device_;
+    int volume_ = 100;
     bool playing_ = false;
     int end_ = 0;
     int middle_ = 0;

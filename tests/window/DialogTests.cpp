@@ -31,10 +31,8 @@ using namespace lumetick;
 using namespace lumetick::test;
 
 namespace {
-const QString kIdPrompt = QStringLiteral("Please select an ID alarm file.");
-const QString kWwvPrompt = QStringLiteral("Please select a WWV alarm file.");
-const QString kIdSelected = QStringLiteral("ID Alarm Selected");
-const QString kWwvSelected = QStringLiteral("WWV Alarm Selected");
+// What an alarm's label says while it plays the default sound.
+const QString kDefaultShown = QStringLiteral("default.wav (built in)");
 const QString kWavFilter = QStringLiteral("WavFiles (*.wav) | *.wav");
 // The alarm files' chooser offers every format the sound helper plays.
 const QString kSoundFilter =
@@ -98,33 +96,38 @@ TEST(AlarmOptions, WindowControlsMenuAndFocusOrder) {
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Alarm Options"));
         EXPECT_EQ(d.parentWidget(), &f);
-        EXPECT_EQ(named<QWidget>(d, "clientArea")->size(), QSize(px(5265), px(2010)));
         EXPECT_EQ(d.pos(), QPoint(px(4515), px(4080)));
         expectFixedDialogFrame(&d);
 
         struct Case {
             QWidget* w;
-            QRect geometry;
             QString text;
         } cases[] = {
-            {named<QLabel>(d, "Label1"), twipsRect(120, 120, 3735, 375), QStringLiteral("Select an ID Reminder and a WWV Alarm.")},
-            {named<QPushButton>(d, "cmdSelectID"), twipsRect(120, 480, 1215, 375), QStringLiteral("ID Reminder")},
-            {named<QLabel>(d, "lblID"), twipsRect(1560, 600, 2895, 255), kIdPrompt},
-            {named<QPushButton>(d, "cmdTestID"), twipsRect(4560, 480, 615, 495), QStringLiteral("Test ID")},
-            {named<QPushButton>(d, "cmdSelectWWV"), twipsRect(120, 1080, 1215, 375), QStringLiteral("WWV Alarm")},
-            {named<QLabel>(d, "lblWWV"), twipsRect(1560, 1200, 2895, 255), kWwvPrompt},
-            {named<QPushButton>(d, "cmdTestWWV"), twipsRect(4560, 1080, 615, 495), QStringLiteral("Test WWV")},
-            {named<QPushButton>(d, "cmdOK"), twipsRect(2040, 1560, 1215, 375), QStringLiteral("&OK")},
+            {named<QLabel>(d, "Label1"), QStringLiteral("Select an ID Reminder and a WWV Alarm.")},
+            {named<QPushButton>(d, "cmdSelectID"), QStringLiteral("ID Reminder")},
+            {named<QLabel>(d, "lblID"), kDefaultShown},
+            {named<QPushButton>(d, "cmdTestID"), QStringLiteral("Test ID")},
+            {named<QPushButton>(d, "cmdSelectWWV"), QStringLiteral("WWV Alarm")},
+            {named<QLabel>(d, "lblWWV"), kDefaultShown},
+            {named<QPushButton>(d, "cmdTestWWV"), QStringLiteral("Test WWV")},
+            {named<QPushButton>(d, "cmdOK"), QStringLiteral("&OK")},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.w->objectName().toStdString());
-            EXPECT_EQ(c.w->geometry(), c.geometry);
             if (auto* l = qobject_cast<QLabel*>(c.w)) {
                 EXPECT_EQ(l->text(), c.text);
             } else {
                 EXPECT_EQ(qobject_cast<QPushButton*>(c.w)->text(), c.text);
             }
         }
+        // The rows as they were: the choosers on the left, the file names
+        // beside them, the tests on the right, "&OK" below.
+        const auto at = [&](const char* name) { return named<QWidget>(d, name)->geometry(); };
+        EXPECT_LT(at("cmdSelectID").right(), at("lblID").left());
+        EXPECT_LT(at("lblID").right(), at("cmdTestID").left());
+        EXPECT_LT(at("cmdSelectID").bottom(), at("cmdSelectWWV").top());
+        EXPECT_LT(at("cmdSelectWWV").bottom(), at("cmdOK").top());
+        EXPECT_GE(at("lblID").width(), px(2895));
         for (QLabel* l : {named<QLabel>(d, "Label1"), named<QLabel>(d, "lblID"), named<QLabel>(d, "lblWWV")}) {
             SCOPED_TRACE(l->objectName().toStdString());
             EXPECT_EQ(l->palette().color(QPalette::WindowText), QColor(0, 0, 255));
@@ -193,11 +196,12 @@ TEST(AlarmOptions, ChoosingAFileByButtonOrMenu) {
             QLabel* other = id ? named<QLabel>(d, "lblWWV") : named<QLabel>(d, "lblID");
             choose();
             EXPECT_EQ(chosenFile(), QStringLiteral("/sounds/first.wav"));
-            EXPECT_EQ(label->text(), id ? kIdSelected : kWwvSelected);
+            EXPECT_EQ(label->text(), QStringLiteral("first.wav (not found)"));
+            EXPECT_EQ(label->toolTip(), QStringLiteral("/sounds/first.wav"));
             choose();
             EXPECT_EQ(chosenFile(), QStringLiteral("/sounds/second.wav"));
-            EXPECT_EQ(label->text(), id ? kIdSelected : kWwvSelected);
-            EXPECT_EQ(other->text(), id ? kWwvPrompt : kIdPrompt);
+            EXPECT_EQ(label->text(), QStringLiteral("second.wav (not found)"));
+            EXPECT_EQ(other->text(), kDefaultShown);
             EXPECT_EQ(otherFile(), QStringLiteral("default.wav"));
         });
         EXPECT_EQ(h.dialogs.log,
@@ -216,11 +220,11 @@ TEST(AlarmOptions, CancelKeepsThePathAndTheLabel) {
     alarmSettings(h, [&](AlarmOptionsDialog& d) {
         QTest::mouseClick(named<QPushButton>(d, "cmdSelectID"), Qt::LeftButton);
         EXPECT_EQ(h.model().reminderSoundFile(), QStringLiteral("default.wav"));
-        EXPECT_EQ(named<QLabel>(d, "lblID")->text(), kIdPrompt);
+        EXPECT_EQ(named<QLabel>(d, "lblID")->text(), kDefaultShown);
         QTest::mouseClick(named<QPushButton>(d, "cmdSelectID"), Qt::LeftButton);
         named<QAction>(d, "mnuItemID")->trigger();
         EXPECT_EQ(h.model().reminderSoundFile(), QStringLiteral("/sounds/id.wav"));
-        EXPECT_EQ(named<QLabel>(d, "lblID")->text(), kIdSelected);
+        EXPECT_EQ(named<QLabel>(d, "lblID")->text(), QStringLiteral("id.wav (not found)"));
     });
     EXPECT_EQ(h.dialogs.log.size(), 3u);
 }
@@ -312,8 +316,9 @@ TEST(AlarmOptions, LeavingAndOpeningAgain) {
 
         alarmSettings(h, [&](AlarmOptionsDialog& d) {
             EXPECT_EQ(&d == first.data(), !c.promptsBack);
-            EXPECT_EQ(named<QLabel>(d, "lblID")->text(), c.promptsBack ? kIdPrompt : kIdSelected);
-            EXPECT_EQ(named<QLabel>(d, "lblWWV")->text(), c.promptsBack ? kWwvPrompt : kWwvSelected);
+            // New or kept, the dialog names the sounds chosen.
+            EXPECT_EQ(named<QLabel>(d, "lblID")->text(), QStringLiteral("id.wav (not found)"));
+            EXPECT_EQ(named<QLabel>(d, "lblWWV")->text(), QStringLiteral("wwv.wav (not found)"));
         });
         // The chosen sounds stay chosen however the dialog was left.
         EXPECT_EQ(h.model().reminderSoundFile(), QStringLiteral("/s/id.wav"));
@@ -342,7 +347,7 @@ TEST(AlarmOptions, SoundsChosenBeforeOkAreSavedAtShutDown) {
         AlarmOptionsDialog* loaded = f.findChild<AlarmOptionsDialog*>();
         ASSERT_NE(loaded, nullptr);
         EXPECT_FALSE(loaded->isVisible());
-        EXPECT_EQ(named<QLabel>(*loaded, "lblID")->text(), kIdSelected);
+        EXPECT_EQ(named<QLabel>(*loaded, "lblID")->text(), QStringLiteral("new-id.wav (not found)"));
         EXPECT_FALSE(h.hasStored(QStringLiteral("IDAlarm")));
         if (c.exitCommand) {
             QApplication::setActiveWindow(&f);
