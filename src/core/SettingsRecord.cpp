@@ -11,10 +11,24 @@ namespace {
 const QString kApp = QStringLiteral("Lumetick");
 const QString kSection = QStringLiteral("Options");
 
-// The stored values, read once for all the keys.
-using Stored = QMap<QString, QString>;
+// The stored values, read once for all the keys. Every key is looked up
+// through read() or has(), which note it in `asked` when that is set: the
+// keys the program reads are those its reading code looks up.
+struct Stored {
+    QMap<QString, QString> values;
+    QStringList* asked = nullptr;
+};
 
-QString read(const Stored& st, const char* key, const QString& def) { return st.value(QString::fromLatin1(key), def); }
+QString keyName(const Stored& st, const char* key) {
+    const QString name = QString::fromLatin1(key);
+    if (st.asked != nullptr && !st.asked->contains(name))
+        st.asked->append(name);
+    return name;
+}
+
+QString read(const Stored& st, const char* key, const QString& def) { return st.values.value(keyName(st, key), def); }
+
+bool has(const Stored& st, const char* key) { return st.values.contains(keyName(st, key)); }
 
 std::optional<double> readPosition(const Stored& st, const char* key) {
     const QString text = read(st, key, QString());
@@ -53,7 +67,7 @@ const char* const kTransmitKeys[] = {"TransmitDetect",     "TransmitSource",  "T
 std::optional<TransmitSettings> readTransmit(const Stored& st) {
     bool any = false;
     for (const char* key : kTransmitKeys)
-        any = any || st.contains(QString::fromLatin1(key));
+        any = has(st, key) || any;
     if (!any)
         return std::nullopt;
     TransmitSettings t;
@@ -67,12 +81,9 @@ std::optional<TransmitSettings> readTransmit(const Stored& st) {
                t.idleSeconds);
     return t;
 }
-} // namespace
-
-bool settingsStored(SettingsStore& st) { return st.holdsSettings(kApp); }
-
-void readSettings(SettingsStore& store, SettingsRecord& r) {
-    const Stored st = store.readSettings(kApp, kSection);
+// Reads every key over `r`; `anyStored`: whether the store holds any
+// settings of the program at all.
+void readRecord(const Stored& st, bool anyStored, SettingsRecord& r) {
     r.reminderSoundFile = read(st, "IDAlarm", r.reminderSoundFile);
     r.announcementSoundFile = read(st, "WWVAlarm", r.announcementSoundFile);
     r.positionTop = readPosition(st, "PositionTop");
@@ -87,12 +98,26 @@ void readSettings(SettingsStore& store, SettingsRecord& r) {
     readTick(st, "mnuItemID", r.reminderSound);
     readTick(st, "mnuItemWWV", r.announcementSound);
     readTick(st, "mnuItemNotify", r.notify);
-    if (!settingsStored(store))
+    if (!anyStored)
         r.followSystemZone = true;
     readTick(st, "FollowSystemZone", r.followSystemZone);
     readTick(st, "mnuItemOnTop", r.alwaysOnTop);
     readTick(st, "mnuItemTray", r.trayIcon);
     r.transmit = readTransmit(st);
+}
+} // namespace
+
+bool settingsStored(SettingsStore& st) { return st.holdsSettings(kApp); }
+
+void readSettings(SettingsStore& store, SettingsRecord& r) {
+    readRecord(Stored{store.readSettings(kApp, kSection)}, settingsStored(store), r);
+}
+
+QStringList settingsKeys() {
+    QStringList keys;
+    SettingsRecord r;
+    readRecord(Stored{{}, &keys}, false, r);
+    return keys;
 }
 
 bool writeAlarmFiles(SettingsStore& st, const SettingsRecord& r) {
