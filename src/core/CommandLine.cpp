@@ -102,7 +102,6 @@ CommandLineOutcome readCommandLine(const QStringList& arguments, const QString& 
     helpText = QStringLiteral("Usage: %1 [options]").arg(program) + helpText.mid(helpText.indexOf(QLatin1Char('\n')));
     // Where the rest is told: the keys, the settings file and the manual page.
     helpText += QStringLiteral(
-        "\nThe options of every Qt program (-platform, -display, -style...) are accepted too.\n"
         "\nKeys: in the window, F1 opens the user guide and Escape switches to the compact\n"
         "view and back; the manual page, man lumetick, lists every key, the settings and\n"
         "the exit statuses.\n"

@@ -11,24 +11,32 @@ namespace {
 const QString kApp = QStringLiteral("Lumetick");
 const QString kSection = QStringLiteral("Options");
 
-// The stored values, read once for all the keys. Every key is looked up
-// through read() or has(), which note it in `asked` when that is set: the
-// keys the program reads are those its reading code looks up.
-struct Stored {
-    QMap<QString, QString> values;
-    QStringList* asked = nullptr;
+// While settingsKeys() runs the reading code, every key it looks up is
+// noted here.
+thread_local QStringList* t_keysLookedUp = nullptr;
+
+// The stored values, read once for all the keys.
+class Stored {
+public:
+    Stored(QMap<QString, QString> values) : values_(std::move(values)) {}
+    QString value(const QString& key, const QString& def) const {
+        note(key);
+        return values_.value(key, def);
+    }
+    bool contains(const QString& key) const {
+        note(key);
+        return values_.contains(key);
+    }
+
+private:
+    static void note(const QString& key) {
+        if (t_keysLookedUp != nullptr && !t_keysLookedUp->contains(key))
+            t_keysLookedUp->append(key);
+    }
+    QMap<QString, QString> values_;
 };
 
-QString keyName(const Stored& st, const char* key) {
-    const QString name = QString::fromLatin1(key);
-    if (st.asked != nullptr && !st.asked->contains(name))
-        st.asked->append(name);
-    return name;
-}
-
-QString read(const Stored& st, const char* key, const QString& def) { return st.values.value(keyName(st, key), def); }
-
-bool has(const Stored& st, const char* key) { return st.values.contains(keyName(st, key)); }
+QString read(const Stored& st, const char* key, const QString& def) { return st.value(QString::fromLatin1(key), def); }
 
 std::optional<double> readPosition(const Stored& st, const char* key) {
     const QString text = read(st, key, QString());
@@ -67,7 +75,7 @@ const char* const kTransmitKeys[] = {"TransmitDetect",     "TransmitSource",  "T
 std::optional<TransmitSettings> readTransmit(const Stored& st) {
     bool any = false;
     for (const char* key : kTransmitKeys)
-        any = has(st, key) || any;
+        any = any || st.contains(QString::fromLatin1(key));
     if (!any)
         return std::nullopt;
     TransmitSettings t;
@@ -81,9 +89,12 @@ std::optional<TransmitSettings> readTransmit(const Stored& st) {
                t.idleSeconds);
     return t;
 }
-// Reads every key over `r`; `anyStored`: whether the store holds any
-// settings of the program at all.
-void readRecord(const Stored& st, bool anyStored, SettingsRecord& r) {
+} // namespace
+
+bool settingsStored(SettingsStore& st) { return st.holdsSettings(kApp); }
+
+void readSettings(SettingsStore& store, SettingsRecord& r) {
+    const Stored st = store.readSettings(kApp, kSection);
     r.reminderSoundFile = read(st, "IDAlarm", r.reminderSoundFile);
     r.announcementSoundFile = read(st, "WWVAlarm", r.announcementSoundFile);
     r.positionTop = readPosition(st, "PositionTop");
@@ -98,26 +109,12 @@ void readRecord(const Stored& st, bool anyStored, SettingsRecord& r) {
     readTick(st, "mnuItemID", r.reminderSound);
     readTick(st, "mnuItemWWV", r.announcementSound);
     readTick(st, "mnuItemNotify", r.notify);
-    if (!anyStored)
+    if (!settingsStored(store))
         r.followSystemZone = true;
     readTick(st, "FollowSystemZone", r.followSystemZone);
     readTick(st, "mnuItemOnTop", r.alwaysOnTop);
     readTick(st, "mnuItemTray", r.trayIcon);
     r.transmit = readTransmit(st);
-}
-} // namespace
-
-bool settingsStored(SettingsStore& st) { return st.holdsSettings(kApp); }
-
-void readSettings(SettingsStore& store, SettingsRecord& r) {
-    readRecord(Stored{store.readSettings(kApp, kSection)}, settingsStored(store), r);
-}
-
-QStringList settingsKeys() {
-    QStringList keys;
-    SettingsRecord r;
-    readRecord(Stored{{}, &keys}, false, r);
-    return keys;
 }
 
 bool writeAlarmFiles(SettingsStore& st, const SettingsRecord& r) {
@@ -159,6 +156,25 @@ bool writeMainSettings(SettingsStore& st, const SettingsRecord& r) {
                                                  {QStringLiteral("FollowSystemZone"), tickText(r.followSystemZone)},
                                                  {QStringLiteral("mnuItemOnTop"), tickText(r.alwaysOnTop)},
                                                  {QStringLiteral("mnuItemTray"), tickText(r.trayIcon)}});
+}
+
+QStringList settingsKeys() {
+    // A store that holds nothing: the reading code looks up every key and
+    // finds none.
+    class Empty final : public SettingsStore {
+    public:
+        QMap<QString, QString> readSettings(const QString&, const QString&) override { return {}; }
+        bool writeSettings(const QString&, const QString&, const QList<std::pair<QString, QString>>&) override {
+            return false;
+        }
+        bool holdsSettings(const QString&) override { return false; }
+    } store;
+    QStringList keys;
+    t_keysLookedUp = &keys;
+    SettingsRecord r;
+    readSettings(store, r);
+    t_keysLookedUp = nullptr;
+    return keys;
 }
 
 } // namespace lumetick

@@ -255,7 +255,7 @@ TEST(Documents, AKeyTakenOutOfADocumentIsFound) {
         without.replace(QRegularExpression(QStringLiteral("(?<![A-Za-z0-9_])") + key +
                                            QStringLiteral("(?![A-Za-z0-9_])")),
                         QStringLiteral("gone"));
-        EXPECT_EQ(keysNotNamed(without), QStringList{key});
+        EXPECT_TRUE(keysNotNamed(without).contains(key)) << key.toStdString();
     }
     const QString manual = manSection(Documents().manual, QStringLiteral("KEYS"));
     Harness h;

@@ -97,6 +97,8 @@ void walkByAccessKeys(QWidget& window, QMenuBar& bar) {
         for (auto& s : spies)
             s->clear();
         QApplication::setActiveWindow(&window);
+        // The menu bar takes its letters' shortcuts when it is laid out.
+        QCoreApplication::processEvents();
         ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
         QTest::keyClick(&window, accessKey(p.front()), Qt::AltModifier);
         bool reached = true;
@@ -116,8 +118,9 @@ void walkByAccessKeys(QWidget& window, QMenuBar& bar) {
                 EXPECT_EQ(spyOf[a]->count(), expected)
                     << "\"" << plain(a).toStdString() << "\" triggered " << spyOf[a]->count() << " time(s)";
             }
-            if (target->isEnabled())
+            if (target->isEnabled()) {
                 EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the menus stayed open";
+            }
             ++pressed;
         }
         closeMenus();
@@ -153,9 +156,12 @@ TEST(AccessKeys, TheAlarmOptionsMenusLikewise) {
 TEST(AccessKeys, AltONTogglesTheSilentAlarmAsItAlwaysDid) {
     Harness h;
     MainWindow& f = h.startWithZone();
-    QApplication::setActiveWindow(&f);
     ASSERT_TRUE(action(f, "mnuItemSilent")->isChecked());
     for (bool expected : {false, true}) {
+        SCOPED_TRACE(expected);
+        QApplication::setActiveWindow(&f);
+        // The menu bar takes its letters' shortcuts when it is laid out.
+        QCoreApplication::processEvents();
         QTest::keyClick(&f, Qt::Key_O, Qt::AltModifier);
         ASSERT_NE(QApplication::activePopupWidget(), nullptr);
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_N);
