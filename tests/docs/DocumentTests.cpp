@@ -38,23 +38,22 @@ QString sourceFile(const char* path) {
 
 // The manual page's section under ".SH NAME", up to the next section.
 QString manSection(const QString& page, const QString& name) {
-    const QRegularExpression heading(QStringLiteral("^\\.SH \"?") + QRegularExpression::escape(name) +
-                                         QStringLiteral("\"?\\s*$"),
+    const QRegularExpression heading(QStringLiteral("^\\.SH \"?") + QRegularExpression::escape(name)
+                                         + QStringLiteral("\"?\\s*$"),
                                      QRegularExpression::MultilineOption);
     const QRegularExpressionMatch m = heading.match(page);
     if (!m.hasMatch())
         return {};
-    const qsizetype next = page.indexOf(QRegularExpression(QStringLiteral("^\\.SH "),
-                                                           QRegularExpression::MultilineOption),
-                                        m.capturedEnd());
+    const qsizetype next = page.indexOf(
+        QRegularExpression(QStringLiteral("^\\.SH "), QRegularExpression::MultilineOption), m.capturedEnd());
     return page.mid(m.capturedEnd(), next < 0 ? -1 : next - m.capturedEnd());
 }
 
 // The user guide's section that begins at the anchor `name`, up to the
 // next section of the same or a higher level.
 QString guideSection(const QString& guide, const QString& anchor) {
-    const QRegularExpression start(QStringLiteral("<h([1-6])>\\s*<a name=\"") + QRegularExpression::escape(anchor) +
-                                   QStringLiteral("\">"));
+    const QRegularExpression start(QStringLiteral("<h([1-6])>\\s*<a name=\"") + QRegularExpression::escape(anchor)
+                                   + QStringLiteral("\">"));
     const QRegularExpressionMatch m = start.match(guide);
     if (!m.hasMatch())
         return {};
@@ -67,8 +66,8 @@ QString guideSection(const QString& guide, const QString& anchor) {
 // The README's section under the heading `title` ("## Settings"), up to the
 // next heading of its level or higher.
 QString readmeSection(const QString& readme, const QString& title) {
-    const QRegularExpression heading(QStringLiteral("^(#+) ") + QRegularExpression::escape(title) +
-                                         QStringLiteral("\\s*$"),
+    const QRegularExpression heading(QStringLiteral("^(#+) ") + QRegularExpression::escape(title)
+                                         + QStringLiteral("\\s*$"),
                                      QRegularExpression::MultilineOption);
     const QRegularExpressionMatch m = heading.match(readme);
     if (!m.hasMatch())
@@ -82,8 +81,8 @@ QString readmeSection(const QString& readme, const QString& title) {
 // Whether `text` names `word` as a word of its own: "F1" is not found in
 // "F10", nor "mnuItemID" in "mnuItemIDs".
 bool names(const QString& text, const QString& word) {
-    const QRegularExpression re(QStringLiteral("(?<![A-Za-z0-9_+])") + QRegularExpression::escape(word) +
-                                QStringLiteral("(?![A-Za-z0-9_])"));
+    const QRegularExpression re(QStringLiteral("(?<![A-Za-z0-9_+])") + QRegularExpression::escape(word)
+                                + QStringLiteral("(?![A-Za-z0-9_])"));
     return re.match(text).hasMatch();
 }
 
@@ -152,7 +151,8 @@ TEST(Documents, TheProgramsListsAreWhole) {
     for (const QKeySequence& k : windowKeys(f))
         bound << k.toString(QKeySequence::PortableText);
     for (const char* k : {"F1", "F2", "F5", "F8", "Esc"})
-        EXPECT_TRUE(bound.contains(QString::fromLatin1(k))) << k << " in " << bound.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(bound.contains(QString::fromLatin1(k)))
+            << k << " in " << bound.join(QLatin1Char(' ')).toStdString();
 }
 
 // Every key the program writes is one it reads back, so that the list of
@@ -252,9 +252,9 @@ TEST(Documents, AKeyTakenOutOfADocumentIsFound) {
     const QString files = manSection(Documents().manual, QStringLiteral("FILES"));
     for (const QString& key : settingsKeys()) {
         QString without = files;
-        without.replace(QRegularExpression(QStringLiteral("(?<![A-Za-z0-9_])") + key +
-                                           QStringLiteral("(?![A-Za-z0-9_])")),
-                        QStringLiteral("gone"));
+        without.replace(
+            QRegularExpression(QStringLiteral("(?<![A-Za-z0-9_])") + key + QStringLiteral("(?![A-Za-z0-9_])")),
+            QStringLiteral("gone"));
         EXPECT_TRUE(keysNotNamed(without).contains(key)) << key.toStdString();
     }
     const QString manual = manSection(Documents().manual, QStringLiteral("KEYS"));
@@ -262,8 +262,8 @@ TEST(Documents, AKeyTakenOutOfADocumentIsFound) {
     for (const QKeySequence& k : windowKeys(h.startWithZone())) {
         QString without = manual;
         for (const QString& n : keyNames(k))
-            without.replace(QRegularExpression(QStringLiteral("(?<![A-Za-z0-9_+])") + QRegularExpression::escape(n) +
-                                               QStringLiteral("(?![A-Za-z0-9_])")),
+            without.replace(QRegularExpression(QStringLiteral("(?<![A-Za-z0-9_+])") + QRegularExpression::escape(n)
+                                               + QStringLiteral("(?![A-Za-z0-9_])")),
                             QStringLiteral("gone"));
         EXPECT_FALSE(namesKey(without, k)) << k.toString().toStdString();
     }
@@ -272,9 +272,8 @@ TEST(Documents, AKeyTakenOutOfADocumentIsFound) {
 // `lumetick --help` points on: to the manual page, the keys and the
 // settings file.
 TEST(Documents, TheHelpPointsToTheManualPageTheKeysAndTheSettingsFile) {
-    const CommandLineOutcome o =
-        readCommandLine({QStringLiteral("lumetick"), QStringLiteral("--help")}, QStringLiteral("Lumetick"),
-                        QStringLiteral("1.22"));
+    const CommandLineOutcome o = readCommandLine({QStringLiteral("lumetick"), QStringLiteral("--help")},
+                                                 QStringLiteral("Lumetick"), QStringLiteral("1.22"));
     ASSERT_EQ(o.exitStatus, std::optional<int>(kExitOk));
     for (const char* s : {"man lumetick", "F1", "Escape", "Lumetick.ini", "XDG_CONFIG_HOME"})
         EXPECT_TRUE(o.standardOutput.contains(QString::fromLatin1(s))) << s;
