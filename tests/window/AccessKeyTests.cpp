@@ -151,6 +151,40 @@ TEST(AccessKeys, TheAlarmOptionsMenusLikewise) {
     EXPECT_TRUE(walked);
 }
 
+// The tray icon's menu, opened as a right click opens it: each item's
+// letter chooses it.
+TEST(AccessKeys, TheTrayMenuLikewise) {
+    Harness h;
+    h.windows.systemTray = true;
+    h.store(QStringLiteral("mnuItemTray"), QStringLiteral("True"));
+    MainWindow& f = h.startWithZone();
+    QMenu* tray = menu(f, "mnuTray");
+    ASSERT_NE(tray, nullptr);
+    emit tray->aboutToShow(); // the texts follow the state when it opens
+    std::vector<Path> items;
+    collect(tray->actions(), {}, items);
+    ASSERT_FALSE(items.empty());
+    std::map<QAction*, std::unique_ptr<QSignalSpy>> spies;
+    for (const Path& p : items) {
+        // What the items do is not the point here: their commands go.
+        QObject::disconnect(p.back(), &QAction::triggered, nullptr, nullptr);
+        spies[p.back()] = std::make_unique<QSignalSpy>(p.back(), &QAction::triggered);
+    }
+    for (const Path& p : items) {
+        QAction* target = p.back();
+        SCOPED_TRACE(plain(target).toStdString());
+        for (auto& [a, spy] : spies)
+            spy->clear();
+        tray->popup(QPoint(10, 10));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::activePopupWidget(), tray);
+        QTest::keyClick(tray, accessKey(target));
+        for (auto& [a, spy] : spies)
+            EXPECT_EQ(spy->count(), a == target ? 1 : 0) << "\"" << plain(a).toStdString() << "\"";
+        closeMenus();
+    }
+}
+
 // The described letters stay, and the items that came later took letters of
 // their own: Alt+O, N still ticks the silent alarm off and on.
 TEST(AccessKeys, AltONTogglesTheSilentAlarmAsItAlwaysDid) {
