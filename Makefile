@@ -26,12 +26,12 @@ run: deps
 # Configured again so that a build folder made by `make run`, before the
 # test tools were there, gains the tests.
 test: deps-test
-	$(CONFIGURE) -DLUMETICK_TESTS=ON
+	$(CONFIGURE) -DBUILD_TESTING=ON -DLUMETICK_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 bench: deps-test
-	$(CONFIGURE) -DLUMETICK_TESTS=ON
+	$(CONFIGURE) -DBUILD_TESTING=ON -DLUMETICK_TESTS=ON
 	./bench/run-bench $(BUILD)
 
 clean:

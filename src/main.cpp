@@ -3,6 +3,7 @@
 #include "core/ClockModel.h"
 #include "core/CloseWatchdog.h"
 #include "core/CommandLine.h"
+#include "core/ExitStatus.h"
 #include "core/ProcessSoundPlayer.h"
 #include "core/SingleInstance.h"
 #include "core/TerminationSignals.h"
@@ -62,7 +63,7 @@ void startupMessages(QtMsgType type, const QMessageLogContext& context, const QS
         else
             std::fprintf(stderr, "lumetick: cannot open display \"%s\"\n", name.constData());
         std::fflush(stderr);
-        std::_Exit(1);
+        std::_Exit(lumetick::kExitFailure);
     }
     if (platformFailure)
         return; // what leads to the fatal message above; it names no more than it does
@@ -171,7 +172,7 @@ int main(int argc, char** argv) {
         std::fputs(outcome.standardOutput.toLocal8Bit().constData(), stdout);
         std::fputs(outcome.standardError.toLocal8Bit().constData(), stderr);
         if (outcome.exitStatus)
-            return finishStandardOutput() ? *outcome.exitStatus : 1;
+            return finishStandardOutput() ? *outcome.exitStatus : kExitFailure;
     }
 
     DesktopPlatform::prepareDisplayConnection();
@@ -200,7 +201,7 @@ int main(int argc, char** argv) {
     // A second start hands over to the running program and ends.
     SingleInstance instance(SingleInstance::defaultSocketPath());
     if (instance.handOverToRunning())
-        return 0;
+        return kExitOk;
 
     DesktopPlatform desktop;
     if (desktop.platform().windows.nativeWayland())
@@ -223,7 +224,7 @@ int main(int argc, char** argv) {
 
     window.start();
     if (window.hasEnded())
-        return 0;
+        return kExitOk;
 
     g_openWindow = &window;
     std::atexit(saveOnExitFromUnder);

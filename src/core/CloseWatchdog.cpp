@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/CloseWatchdog.h"
 
+#include "core/ExitStatus.h"
 #include "core/ProcessSoundPlayer.h"
 
 #include <fcntl.h>
@@ -98,7 +99,7 @@ void CloseWatchdog::watch() {
     alarm(kSaveBoundS);
     saveNow_();
     ProcessSoundPlayer::endEveryHelper();
-    _exit(0);
+    _exit(kExitOk);
 }
 
 } // namespace lumetick

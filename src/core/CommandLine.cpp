@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/CommandLine.h"
 
+#include "core/ExitStatus.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 
@@ -98,19 +100,26 @@ CommandLineOutcome readCommandLine(const QStringList& arguments, const QString& 
         arguments.isEmpty() ? QStringLiteral("lumetick") : echoed(QFileInfo(arguments.constFirst()).fileName());
     QString helpText = parser.helpText();
     helpText = QStringLiteral("Usage: %1 [options]").arg(program) + helpText.mid(helpText.indexOf(QLatin1Char('\n')));
+    // Where the rest is told: the keys, the settings file and the manual page.
+    helpText += QStringLiteral(
+        "\nKeys: in the window, F1 opens the user guide and Escape switches to the compact\n"
+        "view and back; the manual page, man lumetick, lists every key, the settings and\n"
+        "the exit statuses.\n"
+        "Settings: $XDG_CONFIG_HOME/Lumetick/Lumetick.ini (~/.config/Lumetick/Lumetick.ini\n"
+        "when XDG_CONFIG_HOME is not set), written when the window closes.\n");
 
     CommandLineOutcome outcome;
     const bool understood = parser.parse(arguments);
     if (understood && parser.isSet(help)) {
         outcome.standardOutput = helpText;
-        outcome.exitStatus = 0;
+        outcome.exitStatus = kExitOk;
     } else if (understood && parser.isSet(versionOption)) {
         outcome.standardOutput = name + QLatin1Char(' ') + version + QLatin1Char('\n');
-        outcome.exitStatus = 0;
+        outcome.exitStatus = kExitOk;
     } else if (!understood || !parser.positionalArguments().isEmpty()) {
         outcome.standardError = program + QStringLiteral(": ") + problemWith(parser, understood) +
                                 QLatin1Char('\n') + helpText;
-        outcome.exitStatus = 2;
+        outcome.exitStatus = kExitUsage;
     }
     return outcome;
 }

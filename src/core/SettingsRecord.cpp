@@ -12,8 +12,30 @@ namespace {
 const QString kApp = QStringLiteral("Lumetick");
 const QString kSection = QStringLiteral("Options");
 
+// While settingsKeys() runs the reading code, every key it looks up is
+// noted here.
+thread_local QStringList* t_keysLookedUp = nullptr;
+
 // The stored values, read once for all the keys.
-using Stored = QMap<QString, QString>;
+class Stored {
+public:
+    Stored(QMap<QString, QString> values) : values_(std::move(values)) {}
+    QString value(const QString& key, const QString& def) const {
+        note(key);
+        return values_.value(key, def);
+    }
+    bool contains(const QString& key) const {
+        note(key);
+        return values_.contains(key);
+    }
+
+private:
+    static void note(const QString& key) {
+        if (t_keysLookedUp != nullptr && !t_keysLookedUp->contains(key))
+            t_keysLookedUp->append(key);
+    }
+    QMap<QString, QString> values_;
+};
 
 QString read(const Stored& st, const char* key, const QString& def) { return st.value(QString::fromLatin1(key), def); }
 
@@ -161,6 +183,25 @@ bool writeMainSettings(SettingsStore& st, const SettingsRecord& r) {
                                                  {QStringLiteral("FollowSystemZone"), tickText(r.followSystemZone)},
                                                  {QStringLiteral("mnuItemOnTop"), tickText(r.alwaysOnTop)},
                                                  {QStringLiteral("mnuItemTray"), tickText(r.trayIcon)}});
+}
+
+QStringList settingsKeys() {
+    // A store that holds nothing: the reading code looks up every key and
+    // finds none.
+    class Empty final : public SettingsStore {
+    public:
+        QMap<QString, QString> readSettings(const QString&, const QString&) override { return {}; }
+        bool writeSettings(const QString&, const QString&, const QList<std::pair<QString, QString>>&) override {
+            return false;
+        }
+        bool holdsSettings(const QString&) override { return false; }
+    } store;
+    QStringList keys;
+    t_keysLookedUp = &keys;
+    SettingsRecord r;
+    readSettings(store, r);
+    t_keysLookedUp = nullptr;
+    return keys;
 }
 
 } // namespace lumetick

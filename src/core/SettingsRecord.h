@@ -7,6 +7,7 @@
 #include "core/TransmitSettings.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -57,6 +58,9 @@ struct SettingsRecord {
 // system zone is switched on before its key is read. Transmit detection is
 // read when any of its keys is stored, over its defaults.
 void readSettings(SettingsStore& store, SettingsRecord& r);
+// Every key of the program's settings, as its reading code looks them up
+// (in the section "Options" of the application "Lumetick"), in that order.
+QStringList settingsKeys();
 // Whether the store holds any settings of the program (false on a first start).
 bool settingsStored(SettingsStore& store);
 // One save point's writes: the two alarm files (and the alarms' output and

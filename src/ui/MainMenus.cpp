@@ -55,13 +55,16 @@ MainMenus MainMenus::create(QMainWindow& window) {
     m.timeZone = item(m.settings, "mnuItemTimeZone", "Time &Zone");
     m.transmit = item(m.settings, "mnuItemTransmit", "&Transmit Detection");
 
+    // Every access key is unique within its menu, so that Alt, the menu's
+    // letter and the item's letter choose the item at once: the items added
+    // after the first eight took letters still free in their menu.
     m.options = menu(bar, "mnuOptions", "&Options");
     m.silent = tick(item(m.options, "mnuItemSilent", "View Silent Scree&n Alarms", Qt::Key_F2), true);
     m.reminderSound = tick(item(m.options, "mnuItemID", "Sound I&D Reminder", Qt::Key_F3), true);
     m.announcementSound = tick(item(m.options, "mnuItemWWV", "Sound &WWV Announcement", Qt::Key_F4), true);
-    m.notify = tick(item(m.options, "mnuItemNotify", "Desktop &Notifications"), true);
+    m.notify = tick(item(m.options, "mnuItemNotify", "Desktop Notif&ications"), true);
     m.onTop = tick(item(m.options, "mnuItemOnTop", "Always on &Top"), false);
-    m.trayIcon = tick(item(m.options, "mnuItemTray", "Show &Tray Icon"), false);
+    m.trayIcon = tick(item(m.options, "mnuItemTray", "&Show Tray Icon"), false);
     separator(m.options, "Seperator4");
     QMenu* colors = submenu(m.options, "mnuColorsItem", "&Colors");
     QMenu* background = submenu(colors, "mnuBackground", "Backgroun&d");

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/WindowSystem.h"
 
+#include "core/ExitStatus.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -48,7 +50,7 @@ void QtWindowSystem::showModal(QWidget* w) {
         guard->removeEventFilter(&watch);
 }
 
-void QtWindowSystem::endProgram() { QCoreApplication::exit(0); }
+void QtWindowSystem::endProgram() { QCoreApplication::exit(kExitOk); }
 
 bool QtWindowSystem::hasSystemTray() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
 

@@ -22,9 +22,8 @@ poll 30 outer_height_is "$WID" 76 || fail "outer height $(outer_height "$WID"), 
 above "$WID" && fail "above others before the option was ticked: $(xprop -id "$WID" _NET_WM_STATE)"
 pos=$(frame_pos "$WID")
 
-# Options > Always on Top, by its access keys. "Show &Tray Icon" shares the
-# T, so the first press of it selects the first of the two and Return
-# takes it.
+# Options > Always on Top, by its access keys: Alt+O, T takes the item at
+# once (the T is its own in the menu).
 n=0
 until above "$WID"; do
     [ $n -ge 5 ] && fail "the menu did not put the window above others: $(xprop -id "$WID" _NET_WM_STATE)"
@@ -32,7 +31,7 @@ until above "$WID"; do
     xdotool key --window "$WID" alt+o
     # The menu is seen open, or the wait ends and the keys are tried all the same.
     poll 5 menu_open
-    xdotool key --window "$WID" t Return
+    xdotool key --window "$WID" t
     poll 10 above "$WID"
     n=$((n + 1))
 done

@@ -174,9 +174,9 @@ TEST(MainWindow, MenuCaptionsShortcutsAndTicks) {
         {action(f, "mnuItemSilent"), "View Silent Scree&n Alarms", Qt::Key_F2, true, true, true},
         {action(f, "mnuItemID"), "Sound I&D Reminder", Qt::Key_F3, true, true, true},
         {action(f, "mnuItemWWV"), "Sound &WWV Announcement", Qt::Key_F4, true, true, true},
-        {action(f, "mnuItemNotify"), "Desktop &Notifications", {}, true, true, true},
+        {action(f, "mnuItemNotify"), "Desktop Notif&ications", {}, true, true, true},
         {action(f, "mnuItemOnTop"), "Always on &Top", {}, true, false, true},
-        {action(f, "mnuItemTray"), "Show &Tray Icon", {}, true, false, true},
+        {action(f, "mnuItemTray"), "&Show Tray Icon", {}, true, false, true},
         {menu(f, "mnuColorsItem")->menuAction(), "&Colors", {}, false, false, true},
         {menu(f, "mnuBackground")->menuAction(), "Backgroun&d", {}, false, false, true},
         {action(f, "mnuItemBackColor"), "Background &Color", {}, false, false, true},
@@ -214,7 +214,7 @@ TEST(MainWindow, MenuCaptionsShortcutsAndTicks) {
     for (QAction* a : menu(f, "mnuOptions")->actions())
         options << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(options, (QStringList{"View Silent Scree&n Alarms", "Sound I&D Reminder", "Sound &WWV Announcement",
-                                    "Desktop &Notifications", "Always on &Top", "Show &Tray Icon", "-",
+                                    "Desktop Notif&ications", "Always on &Top", "&Show Tray Icon", "-",
                                     "&Colors", "-", "Set all &Option Menu Items to Defaults"}));
 }
 
