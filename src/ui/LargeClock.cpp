@@ -62,8 +62,7 @@ int fittingPixels(const QStringList& texts, const QSizeF& box) {
 }
 } // namespace
 
-LargeClock::LargeClock(ClockModel& model, Appearance& appearance, QWidget* parent)
-    : QWidget(parent), model_(model) {
+LargeClock::LargeClock(ClockModel& model, Appearance& appearance, QWidget* parent) : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("LargeClock"));
     utcCaption_ = makeLabel("lblUTCLarge");
     utcCaption_->setText(QStringLiteral("UTC"));
@@ -158,15 +157,17 @@ void LargeClock::fit() {
     struct Blocks {
         QRect utc, local;
     };
-    const auto captionOf = [](const QRect& b) { return QRect(b.left(), b.top(), b.width(), int(b.height() * kCaptionShare)); };
+    const auto captionOf = [](const QRect& b) {
+        return QRect(b.left(), b.top(), b.width(), int(b.height() * kCaptionShare));
+    };
     const auto timeOf = [&](const QRect& b) { return b.adjusted(0, captionOf(b).height(), 0, 0); };
     const int halfH = clocks.height() / 2;
     const int halfW = clocks.width() / 2;
     const Blocks stacked{QRect(clocks.left(), clocks.top(), clocks.width(), halfH),
                          QRect(clocks.left(), clocks.top() + halfH, clocks.width(), clocks.height() - halfH)};
-    const Blocks beside{QRect(clocks.left(), clocks.top(), halfW - margin / 2, clocks.height()),
-                        QRect(clocks.left() + halfW + margin / 2, clocks.top(), clocks.width() - halfW - margin / 2,
-                              clocks.height())};
+    const Blocks beside{
+        QRect(clocks.left(), clocks.top(), halfW - margin / 2, clocks.height()),
+        QRect(clocks.left() + halfW + margin / 2, clocks.top(), clocks.width() - halfW - margin / 2, clocks.height())};
     const int stackedPx = fittingPixels(shapes, timeOf(stacked.utc).size());
     const int besidePx = fittingPixels(shapes, timeOf(beside.utc).size());
     const Blocks& b = stackedPx >= besidePx ? stacked : beside;

@@ -40,8 +40,12 @@ void LargeView::setOn(bool on) {
     if (on == isOn())
         return;
     if (on) {
-        before_ = Home{geometry_.left(),   geometry_.top(), geometry_.width(), geometry_.heldHeight(),
-                       menus_.file->menuAction()->isVisible(), panel_.minimumSize()};
+        before_ = Home{geometry_.left(),
+                       geometry_.top(),
+                       geometry_.width(),
+                       geometry_.heldHeight(),
+                       menus_.file->menuAction()->isVisible(),
+                       panel_.minimumSize()};
         menus_.setTopMenusVisible(window_, true);
         panel_.setMinimumSize(kLargeMinimum);
         panel_.setLargeView(true);

@@ -111,8 +111,7 @@ TEST(LargeView, LeavingPutsBackTheViewPlaceAndSizeOfBefore) {
              EXPECT_TRUE(largeViewShown(f)) << "the first Escape leaves the full screen only";
              pressKey(f, Qt::Key_Escape);
          }},
-        {"compact view, F11 and the menu item",
-         [](MainWindow& f) { action(f, "mnuItemHideMenus")->trigger(); },
+        {"compact view, F11 and the menu item", [](MainWindow& f) { action(f, "mnuItemHideMenus")->trigger(); },
          [](MainWindow& f) { action(f, "mnuItemFullScreen")->trigger(); },
          [](MainWindow& f) { action(f, "mnuItemLargeClock")->trigger(); }},
     };
@@ -147,7 +146,8 @@ TEST(LargeView, LeavingPutsBackTheViewPlaceAndSizeOfBefore) {
         EXPECT_EQ(f.size(), sizeBefore);
         // The compact view's rule goes on from where it was.
         const bool wasCompact = before.height == 800;
-        QTest::mouseClick(surfaceOf(f), Qt::LeftButton, {}, QPoint(surfaceOf(f)->width() - 3, surfaceOf(f)->height() - 3));
+        QTest::mouseClick(surfaceOf(f), Qt::LeftButton, {},
+                          QPoint(surfaceOf(f)->width() - 3, surfaceOf(f)->height() - 3));
         EXPECT_EQ(f.outerGeometry().heldHeight(), wasCompact ? 1145 : 800);
         EXPECT_EQ(menusShown(f), wasCompact);
     }
@@ -228,7 +228,7 @@ TEST(LargeView, TheDigitsGrowWithTheWindow) {
         QSize window;
         int minDigits;
     } cases[] = {
-        {{480, 270}, 48},   {{800, 450}, 81},    {{1280, 720}, 130},
+        {{480, 270}, 48},    {{800, 450}, 81},   {{1280, 720}, 130},
         {{1920, 1080}, 200}, {{1920, 400}, 100}, {{700, 1000}, 80},
     };
     Harness h(QDateTime(QDate(2026, 12, 12), QTime(18, 38, 48)));
