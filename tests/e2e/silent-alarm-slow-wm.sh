@@ -26,8 +26,17 @@ spy_titles
 since_launch() { echo $(($(now_ms) - launched)); }
 near_flash() { [ "$(since_launch)" -ge 9000 ]; }
 poll 30 near_flash
-[ "$(since_launch)" -lt 12000 ] || fail "the start took too long to pause the window manager before the flash"
-kill -STOP "$E2E_WM_PID" || fail "could not pause the window manager"
+# A window manager paused while it holds the server grabbed would freeze
+# every other client, the program and this test's title recorder with it: a
+# pause after which the server does not answer another client at once is
+# let go, and the window manager paused again a moment later.
+x_answers() { timeout 1 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1; }
+paused=
+while [ -z "$paused" ]; do
+    [ "$(since_launch)" -lt 12000 ] || fail "the start took too long to pause the window manager before the flash"
+    kill -STOP "$E2E_WM_PID" || fail "could not pause the window manager"
+    if x_answers; then paused=1; else resume_wm; poll 1 x_answers; fi
+done
 flashed() { grep -q '"10:16 Zulu"' "$E2E_TMP/titles"; }
 ended_normal_title() { tail -n 1 "$E2E_TMP/titles" | grep -q '"Lumetick"'; }
 if ! poll 60 flashed; then
@@ -55,7 +64,7 @@ poll 30 settled || fail "the window did not end normal: [$(title "$WID")] $(xpro
 # that none is coming, so the window is watched for a while.
 wait_out_flash_watch
 observe_for 2 unsettled ||
-    { fail "the window left the normal state: [$(title "$WID")] $(xprop -id "$WID" _NET_WM_STATE)"; }
+    fail "the window left the normal state: [$(title "$WID")] $(xprop -id "$WID" _NET_WM_STATE)"
 stop_spy
 close_by_wm "$WID"
 poll 30 app_ended || fail "the program did not end when closed"
