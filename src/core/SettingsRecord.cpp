@@ -133,6 +133,9 @@ void readSettings(SettingsStore& store, SettingsRecord& r) {
     readTick(st, "FollowSystemZone", r.followSystemZone);
     readTick(st, "mnuItemOnTop", r.alwaysOnTop);
     readTick(st, "mnuItemTray", r.trayIcon);
+    r.largeClock.reset();
+    if (st.contains(QStringLiteral("mnuItemLargeClock")))
+        r.largeClock = booleanOfText(read(st, "mnuItemLargeClock", QString()));
     r.transmit = readTransmit(st);
     r.alarmOutput = readAlarmOutput(st);
 }
@@ -158,6 +161,9 @@ bool writeMainSettings(SettingsStore& st, const SettingsRecord& r) {
         position.append({QStringLiteral("PositionTop"), positionText(*r.positionTop)});
     if (r.positionLeft)
         position.append({QStringLiteral("PositionLeft"), positionText(*r.positionLeft)});
+    QList<std::pair<QString, QString>> largeClock;
+    if (r.largeClock)
+        largeClock.append({QStringLiteral("mnuItemLargeClock"), tickText(*r.largeClock)});
     QList<std::pair<QString, QString>> transmit;
     if (const auto& t = r.transmit)
         transmit = {{QStringLiteral("TransmitDetect"), tickText(t->enabled)},
@@ -169,7 +175,7 @@ bool writeMainSettings(SettingsStore& st, const SettingsRecord& r) {
                     {QStringLiteral("TransmitIdleSeconds"), QString::number(t->idleSeconds)}};
     return st.writeSettings(
         kApp, kSection,
-        position + transmit
+        position + transmit + largeClock
             + QList<std::pair<QString, QString>>{{QStringLiteral("BackColor"), colorText(r.backColor)},
                                                  {QStringLiteral("LocalTimeColor"), colorText(r.localTimeColor)},
                                                  {QStringLiteral("LocalLabelColor"), colorText(r.localLabelColor)},

@@ -39,6 +39,10 @@ struct SettingsRecord {
     bool followSystemZone = false;
     bool alwaysOnTop = false;      // mnuItemOnTop
     bool trayIcon = false;         // mnuItemTray
+    // mnuItemLargeClock: whether the window shows the large clock view.
+    // Nothing while it is not stored, and then nothing is written until the
+    // operator has shown the large view.
+    std::optional<bool> largeClock;
     // Transmit detection: TransmitDetect, TransmitSource, TransmitRigHost,
     // TransmitRigPort, TransmitUdpAddress, TransmitUdpPort,
     // TransmitIdleSeconds. Nothing while none of them is stored, and then

@@ -4,11 +4,15 @@
 #include "core/ClockModel.h"
 #include "ui/ClickLabel.h"
 #include "ui/Colors.h"
+#include "ui/LargeClock.h"
 #include "ui/Look.h"
 #include "ui/Pictures.h"
+#include "ui/SyncMark.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace lumetick {
 
@@ -53,6 +57,16 @@ ClockPanel::ClockPanel(ClockModel& model, Appearance& appearance, QWidget* paren
     // Screen readers read a label's name before its text.
     localTime_->setAccessibleName(QStringLiteral("Local time"));
     utcTime_->setAccessibleName(QStringLiteral("UTC time"));
+    // The mark of a clock out of step sits between "UTC" and the UTC clock's
+    // digits, inside the clock's box, where the short text leaves room.
+    syncMark_ = new SyncMark("imgClockSync", this);
+    {
+        const QRect clock = utcTime_->geometry();
+        const int side = std::max(5, clock.height() * 2 / 5);
+        syncMark_->setGeometry(clock.left() + 2, clock.top() + (clock.height() - side) / 2, side, side);
+    }
+    large_ = new LargeClock(model, appearance, this);
+    large_->hide();
 
     for (Appearance::Part part : {Appearance::Part::LocalTime, Appearance::Part::LocalLabel, Appearance::Part::UtcTime,
                                   Appearance::Part::UtcLabel, Appearance::Part::Background})
@@ -84,13 +98,35 @@ void ClockPanel::showRunningTips() {
 void ClockPanel::showClockSync(const ClockSyncStatus& status) {
     const QString text = clockSyncText(status);
     utcTime_->setToolTip(text);
-    // An underline under "UTC": quiet, in the caption's own colour, and gone
-    // again (with the caption's tooltip) once the clock is in step.
+    // The caption keeps its look: a mark of its own says the clock is out
+    // of step, and goes (with the caption's tooltip) once it is in step.
     const bool marked = clockSyncMarked(status);
-    QFont f = utcCaption_->font();
-    f.setUnderline(marked);
-    utcCaption_->setFont(f);
     utcCaption_->setToolTip(marked ? text : QString());
+    syncMark_->showStatus(status);
+    if (largeView())
+        syncMark_->hide();
+    large_->showClockSync(status);
+}
+
+void ClockPanel::setLargeView(bool on) {
+    for (QWidget* w : {static_cast<QWidget*>(picture1_), static_cast<QWidget*>(idStatus_),
+                       static_cast<QWidget*>(utcCaption_), static_cast<QWidget*>(localCaption_),
+                       static_cast<QWidget*>(localTime_), static_cast<QWidget*>(utcTime_)})
+        w->setVisible(!on);
+    // The small view's mark comes back with the small view, as its status says.
+    if (on)
+        syncMark_->hide();
+    else
+        syncMark_->setVisible(!syncMark_->toolTip().isEmpty());
+    large_->setGeometry(rect());
+    large_->setVisible(on);
+}
+
+bool ClockPanel::largeView() const { return large_->isVisibleTo(this); }
+
+void ClockPanel::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    large_->setGeometry(rect());
 }
 
 void ClockPanel::showReminderState(Reminder::State state) {

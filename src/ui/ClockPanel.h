@@ -12,6 +12,8 @@ namespace lumetick {
 
 class ClickLabel;
 class ClockModel;
+class LargeClock;
+class SyncMark;
 
 // The main window's client surface: the UTC and local clocks with their
 // captions, the alarm-clock picture and the "Start QSO"/"Stop QSO" control,
@@ -29,8 +31,11 @@ public:
     // start-up has finished).
     void showRunningTips();
     // The system clock's synchronisation: the UTC clock's tooltip, and a
-    // mark on its caption while the clock is not synchronised.
+    // mark beside its caption while the clock is not synchronised.
     void showClockSync(const ClockSyncStatus& status);
+    // The large clock view in place of the controls of the other views.
+    void setLargeView(bool on);
+    bool largeView() const;
 
     // Nothing here may keep the window from shrinking to the compact view.
     QSize minimumSizeHint() const override { return {0, 0}; }
@@ -42,6 +47,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
@@ -57,6 +63,8 @@ private:
     ClickLabel* localCaption_ = nullptr;
     ClickLabel* localTime_ = nullptr;
     ClickLabel* utcTime_ = nullptr;
+    SyncMark* syncMark_ = nullptr;
+    LargeClock* large_ = nullptr;
     QPixmap picture_;
 };
 

@@ -46,6 +46,8 @@ MainMenus MainMenus::create(QMainWindow& window) {
     m.hideMenus = item(m.file, "mnuItemHideMenus", "&Hide Menus", Qt::Key_F7);
     m.viewMenus = tick(item(m.file, "mnuItemViewMenus", "&View Menus (Click Form)"), true);
     m.viewMenus->setEnabled(false);
+    m.largeClock = tick(item(m.file, "mnuItemLargeClock", "&Large Clock", Qt::Key_F9), false);
+    m.fullScreen = tick(item(m.file, "mnuItemFullScreen", "&Full Screen", Qt::Key_F11), false);
     separator(m.file, "Seperator1");
     m.exit = item(m.file, "mnuItemExit", "&Exit", Qt::Key_F8);
 
@@ -86,7 +88,7 @@ MainMenus MainMenus::create(QMainWindow& window) {
     // An action inside a hidden menu stops receiving its shortcut; adding
     // the shortcut actions to the window itself keeps the F-keys working in
     // the compact view, when the menus cannot be reached.
-    for (QAction* a : {m.hideMenus, m.exit, m.startStop, m.alarmSettings, m.silent, m.reminderSound,
+    for (QAction* a : {m.hideMenus, m.largeClock, m.fullScreen, m.exit, m.startStop, m.alarmSettings, m.silent, m.reminderSound,
                        m.announcementSound, m.helpFile}) {
         a->setShortcutContext(Qt::WindowShortcut);
         window.addAction(a);

@@ -16,6 +16,8 @@ struct MainMenus {
     QMenu* help = nullptr;
     QAction* hideMenus = nullptr;
     QAction* viewMenus = nullptr;
+    QAction* largeClock = nullptr;
+    QAction* fullScreen = nullptr;
     QAction* exit = nullptr;
     QAction* startStop = nullptr;
     QAction* alarmSettings = nullptr;

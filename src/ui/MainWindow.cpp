@@ -9,6 +9,7 @@
 #include "ui/AlarmNotifier.h"
 #include "ui/ClockPanel.h"
 #include "ui/CommonDialogs.h"
+#include "ui/LargeView.h"
 #include "ui/Look.h"
 #include "ui/MotifHints.h"
 #include "ui/OtherWindows.h"
@@ -63,6 +64,7 @@ MainWindow::MainWindow(Platform& platform, ClockModel& model, QWidget* parent)
     setCentralWidget(panel_);
     menus_ = MainMenus::create(*this);
     flash_ = new SilentFlash(*this);
+    largeView_ = new LargeView(*this, geometry_, menus_, *panel_);
     windows_ = new OtherWindows(model, platform, *this);
     new AlarmNotifier(model, *this);
     tray_ = new TrayIcon(model, platform.windows, *this);
@@ -86,6 +88,9 @@ void MainWindow::connectMenus() {
     // File > Exit is never held: it ends a sound at once.
     connect(menus_.exit, &QAction::triggered, this, &MainWindow::exitProgram);
     connectCommand(menus_.hideMenus, [this] { hideMenus(); });
+    connectCommand(menus_.largeClock, [this] { setLargeClock(menus_.largeClock->isChecked()); });
+    connectCommand(menus_.fullScreen, [this] { largeView_->setFullScreen(menus_.fullScreen->isChecked()); });
+    connect(largeView_, &LargeView::changed, this, &MainWindow::showLargeViewState);
     connectCommand(menus_.startStop, [this] { model_.reminder().toggle(); });
     connectCommand(menus_.alarmSettings, [this] { windows_->openAlarmOptions(); });
     connectCommand(menus_.timeZone, [this] { windows_->openZoneDialog(); });
@@ -126,7 +131,7 @@ void MainWindow::connectModel() {
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setObjectName(QStringLiteral("escapeShortcut"));
     escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, [this] { whenFree([this] { toggleCompactView(); }); });
+    connect(escape, &QShortcut::activated, this, [this] { whenFree([this] { escapePressed(); }); });
     connect(panel_, &ClockPanel::reminderToggleRequested, this,
             [this] { whenFree([this] { model_.reminder().toggle(); }); });
     connect(&model_.reminder(), &Reminder::stateChanged, this,
@@ -242,8 +247,11 @@ void MainWindow::applyTitleRule() { setWindowTitle(model_.windowTitle(windowStat
 
 void MainWindow::changeEvent(QEvent* e) {
     QMainWindow::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange)
+    if (e->type() == QEvent::WindowStateChange) {
         applyTitleRule();
+        // The window manager may end the full screen on its own.
+        menus_.fullScreen->setChecked(largeView_->isFullScreen());
+    }
 }
 
 void MainWindow::resizeEvent(QResizeEvent* e) {
@@ -302,6 +310,9 @@ bool MainWindow::event(QEvent* e) {
 // ---- compact view ----
 
 void MainWindow::hideMenus() {
+    // The large view keeps the menus: F7 there first goes back to the view
+    // it was entered from.
+    setLargeClock(false);
     menus_.setTopMenusVisible(*this, false);
     geometry_.setHeight(kCompactHeight);
 }
@@ -313,6 +324,9 @@ void MainWindow::hideMenus() {
 // window manager refused that height, so the click always finds its way
 // back to the full view. A height the user dragged counts as the user left it.
 void MainWindow::toggleCompactView() {
+    // The large view takes no clicks on its surface.
+    if (largeView_->isOn())
+        return;
     if (geometry_.heldHeight() == kCompactHeight) {
         geometry_.setHeight(kFullHeight);
         menus_.setTopMenusVisible(*this, true);
@@ -324,6 +338,30 @@ void MainWindow::toggleCompactView() {
         // it the window can take that height now.
         geometry_.setHeight(kCompactHeight);
     }
+}
+
+// Escape: in the large view it leaves the full screen, then the large view;
+// elsewhere it acts as a click on the window's surface.
+void MainWindow::escapePressed() {
+    if (largeView_->isFullScreen())
+        largeView_->setFullScreen(false);
+    else if (largeView_->isOn())
+        setLargeClock(false);
+    else
+        toggleCompactView();
+}
+
+// ---- large clock view ----
+
+void MainWindow::setLargeClock(bool on) {
+    largeView_->setOn(on);
+    showLargeViewState();
+}
+
+void MainWindow::showLargeViewState() {
+    menus_.largeClock->setChecked(largeView_->isOn());
+    menus_.fullScreen->setChecked(largeView_->isFullScreen());
+    applyTitleRule();
 }
 
 // ---- colours, picture, defaults ----
@@ -379,6 +417,10 @@ SettingsRecord MainWindow::currentSettings() const {
     if (platform_.windows.nativeWayland()) {
         r.positionTop = storedTop_;
         r.positionLeft = storedLeft_;
+    } else if (largeView_->isOn()) {
+        // The place to keep is the one the window goes back to.
+        r.positionTop = largeView_->homeTop();
+        r.positionLeft = largeView_->homeLeft();
     } else {
         r.positionTop = geometry_.top();
         r.positionLeft = geometry_.left();
@@ -397,6 +439,10 @@ SettingsRecord MainWindow::currentSettings() const {
     r.followSystemZone = model_.zone().followsSystemZone();
     r.alwaysOnTop = model_.options().alwaysOnTop();
     r.trayIcon = model_.options().trayIcon();
+    // Written once it was stored or the large view is shown: with the view
+    // never used the settings file stays as it was.
+    if (largeClockStored_ || largeView_->isOn())
+        r.largeClock = largeView_->isOn();
     if (model_.onAir().settingsKept())
         r.transmit = model_.onAir().settings();
     return r;
@@ -446,6 +492,9 @@ void MainWindow::loadSettings() {
     model_.zone().setFollowSystemZone(r.followSystemZone);
     model_.zone().restore(r.timeZone);
     model_.onAir().restore(r.transmit);
+    largeClockStored_ = r.largeClock.has_value();
+    if (r.largeClock.value_or(false))
+        setLargeClock(true);
 }
 
 void MainWindow::saveMainSettings() { writeMainSettings(platform_.settings, currentSettings()); }

@@ -22,6 +22,7 @@ namespace lumetick {
 
 class ClockModel;
 class ClockPanel;
+class LargeView;
 class Options;
 class OtherWindows;
 class SilentFlash;
@@ -93,6 +94,9 @@ private:
 
     void hideMenus();
     void toggleCompactView();
+    void escapePressed();
+    void showLargeViewState();
+    void setLargeClock(bool on);
     void pickColor(Appearance::Part part);
     void pickBackgroundPicture();
     void restoreDefaults();
@@ -109,6 +113,9 @@ private:
     MainMenus menus_;
     WindowGeometry geometry_;
     SilentFlash* flash_ = nullptr;
+    LargeView* largeView_ = nullptr;
+    // mnuItemLargeClock was stored when the program started.
+    bool largeClockStored_ = false;
     OtherWindows* windows_ = nullptr;
     TrayIcon* tray_ = nullptr;
     // The colour dialog opens on the colour it reported last.

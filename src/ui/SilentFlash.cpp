@@ -25,6 +25,12 @@ void SilentFlash::run() {
         return;
     // The flash's own changes are no answers to watch.
     settleUntil_.setRemainingTime(0);
+    // A full-screen window flashes between the taskbar and the full screen,
+    // and the window manager keeps its place.
+    if (st & Qt::WindowFullScreen) {
+        fromFullScreen();
+        return;
+    }
     // A window manager may restore a window across the whole screen, near
     // its edge, or keep a maximize it refused: the place and size before the
     // flash are what the window comes back to. A minimized window keeps the
@@ -94,6 +100,16 @@ void SilentFlash::fromNormal() {
     window_.setWindowState(Qt::WindowNoState);
     window_.repaint();
     settleEnd(Qt::WindowNoState);
+}
+
+void SilentFlash::fromFullScreen() {
+    for (int round = 0; round < 4; ++round) {
+        window_.activateWindow();
+        window_.setWindowState(Qt::WindowMinimized);
+        window_.setWindowState(Qt::WindowFullScreen);
+    }
+    window_.repaint();
+    settleEnd(Qt::WindowFullScreen);
 }
 
 void SilentFlash::fromMinimized() {
@@ -168,9 +184,9 @@ void SilentFlash::checkEnd(bool exposure) {
     // the minimized state lets the request to show it again reach the window
     // manager.
     const QWindow* w = window_.windowHandle();
-    if (exposure && end_ == Qt::WindowNoState && w && !w->isExposed()) {
+    if (exposure && !(end_ & Qt::WindowMinimized) && w && !w->isExposed()) {
         window_.setWindowState(Qt::WindowMinimized);
-        window_.setWindowState(Qt::WindowNoState);
+        window_.setWindowState(end_);
     }
 }
 

@@ -28,6 +28,7 @@ protected:
 private:
     void fromNormal();
     void fromMinimized();
+    void fromFullScreen();
     void settleEnd(Qt::WindowStates target);
     bool settling() const;
     void checkEnd(bool exposure);

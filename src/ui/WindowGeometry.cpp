@@ -89,6 +89,11 @@ void WindowGeometry::frameMayHaveChanged() {
     const QMargins m = frameMargins();
     if (m == lastMargins_)
         return;
+    // A full-screen window has no frame, and its size is the screen's.
+    if (window_.windowState() & Qt::WindowFullScreen) {
+        lastMargins_ = m;
+        return;
+    }
     // Only a size that is still the program's own is re-fitted to the frame;
     // a size the user dragged stays as the user left it.
     const double d = dpi();
@@ -115,6 +120,8 @@ void WindowGeometry::settleAfterFirstShow() {
 
 void WindowGeometry::settle() {
     lastMargins_ = frameMargins();
+    if (window_.windowState() & Qt::WindowFullScreen)
+        return;
     const double d = dpi();
     const QRect frame = window_.frameGeometry();
     const bool wrongW = width_.hasSetValue() && frame.width() != twipsToPixels(width_.setTwips(), d);

@@ -500,7 +500,7 @@ TEST(MainWindow, CloseSavesEverythingAndEndsExitSkipsTheAlarmKeys) {
 }
 
 // The UTC clock's tooltip tells the system clock's synchronisation; a clock
-// out of step also underlines the caption, which otherwise looks as always.
+// out of step also shows a mark beside the caption, which looks as always.
 TEST(MainWindow, UtcClockShowsTheSystemClockSynchronisation) {
     Harness h;
     h.clockSync.status = {ClockSyncStatus::State::NotSynchronised, 0};
@@ -509,7 +509,8 @@ TEST(MainWindow, UtcClockShowsTheSystemClockSynchronisation) {
     ClickLabel* caption = label(f, "lblUTC");
     ClickLabel* clock = label(f, "lblUTCTime");
     EXPECT_EQ(clock->toolTip(), QStringLiteral("System clock NOT synchronised"));
-    EXPECT_TRUE(caption->font().underline());
+    EXPECT_FALSE(caption->font().underline());
+    EXPECT_TRUE(named<QWidget>(f, "imgClockSync")->isVisible());
     EXPECT_EQ(caption->toolTip(), QStringLiteral("System clock NOT synchronised"));
     EXPECT_EQ(caption->text(), QStringLiteral("UTC"));
     EXPECT_EQ(caption->foreColor(), kBlue);
@@ -519,7 +520,8 @@ TEST(MainWindow, UtcClockShowsTheSystemClockSynchronisation) {
     EXPECT_EQ(clock->toolTip(), QStringLiteral("System clock NOT synchronised")) << "read again only after a minute";
     h.runFor(31 * 1000);
     EXPECT_EQ(clock->toolTip(), QStringLiteral("System clock synchronised, estimated error 2 ms"));
-    EXPECT_EQ(caption->font(), label(f, "lblLocal")->font()) << "the caption's own font again";
+    EXPECT_EQ(caption->font(), label(f, "lblLocal")->font()) << "the caption's own font";
+    EXPECT_FALSE(named<QWidget>(f, "imgClockSync")->isVisible());
     EXPECT_EQ(caption->toolTip(), QString());
     EXPECT_EQ(caption->text(), QStringLiteral("UTC"));
     EXPECT_EQ(caption->foreColor(), kBlue);
