@@ -15,9 +15,15 @@ void ClickLabel::setForeColor(OleColor c) {
     applyColor();
 }
 
+void ClickLabel::setBackColor(OleColor c) {
+    backColor_ = c;
+    applyColor();
+}
+
 void ClickLabel::applyColor() {
     QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, toQColor(foreColor_, QPalette()));
+    const QPalette system;
+    pal.setColor(QPalette::WindowText, textColorOn(foreColor_, toQColor(backColor_, system), system));
     setPalette(pal);
 }
 
@@ -72,8 +78,9 @@ void ClickLabel::paintEvent(QPaintEvent* e) {
 }
 
 void ClickLabel::changeEvent(QEvent* e) {
-    // System colours follow the palette when the desktop theme changes.
-    if (e->type() == QEvent::ApplicationPaletteChange && isSystemColor(foreColor_))
+    // System colours follow the palette when the desktop theme changes, and
+    // the program's own text colours the background they are drawn on.
+    if (e->type() == QEvent::ApplicationPaletteChange)
         applyColor();
     QLabel::changeEvent(e);
 }

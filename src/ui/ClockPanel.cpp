@@ -102,7 +102,11 @@ void ClockPanel::showReminderState(Reminder::State state) {
 
 void ClockPanel::showColor(Appearance::Part part, OleColor color) {
     switch (part) {
-    case Appearance::Part::Background: update(); break;
+    case Appearance::Part::Background:
+        for (ClickLabel* l : {localTime_, localCaption_, utcTime_, utcCaption_})
+            l->setBackColor(color);
+        update();
+        break;
     case Appearance::Part::LocalTime: localTime_->setForeColor(color); break;
     case Appearance::Part::LocalLabel: localCaption_->setForeColor(color); break;
     case Appearance::Part::UtcTime: utcTime_->setForeColor(color); break;
