@@ -398,6 +398,22 @@ TEST(ZoneDialogLook, FollowingShowsTheFollowedZoneOnly) {
     EXPECT_TRUE(checked);
 }
 
+// The title "Select Time Zone" fits beside a window manager's icon and
+// three buttons of 24 pixels each and their padding, in a title font as
+// large as IceWM's (12 point bold).
+TEST(ZoneDialogLook, TheTitleHasRoomUnderAWindowManagersFrame) {
+    Harness h;
+    MainWindow& f = h.startWithZone();
+    h.windows.scripts.push_back([&](QWidget* d) {
+        QFont title(QStringLiteral("Liberation Sans"));
+        title.setPointSizeF(12);
+        title.setBold(true);
+        const int needed = QFontMetrics(title).horizontalAdvance(d->windowTitle()) + 4 * 24 + 24;
+        EXPECT_GE(d->width(), needed) << "the title would be cut";
+    });
+    action(f, "mnuItemTimeZone")->trigger();
+}
+
 // Nothing looks like a fault: no bordered box stands empty, at a first start
 // (which offers to follow the system zone) or with a stored text that
 // selects no zone.
