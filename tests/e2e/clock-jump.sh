@@ -31,15 +31,12 @@ clock_set=$(now_ms)
 start_app env LD_PRELOAD="$lib" FAKETIME_TIMESTAMP_FILE="$OFFSET_FILE" FAKETIME_NO_CACHE=1 \
     FAKETIME_DONT_FAKE_MONOTONIC=1 DONT_FAKE_MONOTONIC=1 "$BIN"
 
-xprop -spy -id "$WID" WM_NAME >"$E2E_TMP/titles" 2>/dev/null &
-spy=$!
-spying() { [ -s "$E2E_TMP/titles" ]; }
-poll 30 spying || fail "xprop -spy did not start"
-[ $(($(now_ms) - clock_set)) -lt 12000 ] || { kill $spy; fail "the start took too long to watch the titles before 10:16:59"; }
+spy_titles
+in_time "$clock_set" 12000 10:16:59
 announced() { grep -q '"WWV Announcement"' "$E2E_TMP/titles"; }
-poll 60 announced || { kill $spy; fail "no announcement at 10:16:59: $(cat "$E2E_TMP/titles")"; }
-poll 30 title_is "$WID" "Lumetick" || { kill $spy; fail "the announcement did not end: $(title "$WID")"; }
-kill $spy
+poll 60 announced || fail "no announcement at 10:16:59: $(cat "$E2E_TMP/titles")"
+poll 30 title_is "$WID" "Lumetick" || fail "the announcement did not end: $(title "$WID")"
+stop_spy
 
 # The program's wake-ups over three seconds outside hh:16:59, tmrWWV armed.
 switches() { cat /proc/"$APP_PID"/task/*/status 2>/dev/null | awk '/voluntary_ctxt_switches/ {n += $2} END {print n}'; }
@@ -52,8 +49,8 @@ echo "context switches of the program in 3 s with tmrWWV armed: $((after - befor
 
 : >"$E2E_TMP/titles"
 xprop -spy -id "$WID" WM_NAME >"$E2E_TMP/titles" 2>/dev/null &
-spy=$!
+TITLE_SPY=$!
 set_clock '2026-12-12 11:16:56'
-poll 30 announced || { kill $spy; fail "no announcement at 11:16:59 after the clock was set: $(cat "$E2E_TMP/titles")"; }
-kill $spy
+poll 30 announced || fail "no announcement at 11:16:59 after the clock was set: $(cat "$E2E_TMP/titles")"
+stop_spy
 echo "PASS"

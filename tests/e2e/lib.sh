@@ -62,11 +62,29 @@ new_config() {
 }
 
 cleanup() {
+    stop_spy
     if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
         kill "$APP_PID" 2>/dev/null
         poll 10 app_ended || kill -9 "$APP_PID" 2>/dev/null
     fi
     [ -n "$E2E_TMP" ] && rm -rf "$E2E_TMP"
+}
+
+# spy_titles: records every title the main window ($WID) takes from now on in
+# $E2E_TMP/titles, and returns once the recorder has written the first.
+spy_titles() {
+    xprop -spy -id "$WID" WM_NAME >"$E2E_TMP/titles" 2>/dev/null &
+    TITLE_SPY=$!
+    poll 30 test -s "$E2E_TMP/titles" || fail "xprop -spy did not start"
+}
+stop_spy() {
+    [ -n "$TITLE_SPY" ] && kill "$TITLE_SPY" 2>/dev/null
+    TITLE_SPY=
+}
+# in_time SINCE_MS LIMIT_MS WHAT: fails when more than LIMIT_MS went by since
+# SINCE_MS, so that an alarm due later may already have come unwatched.
+in_time() {
+    [ $(($(now_ms) - $1)) -lt "$2" ] || fail "the start took too long to watch the titles before $3"
 }
 
 # start_app BINARY [ARGS]: starts the program and waits for its main window.
@@ -79,6 +97,8 @@ start_app() {
         [ -n "$lib" ] || fail "libfaketime is missing (package faketime)"
         set -- env LD_PRELOAD="$lib" FAKETIME="@$FAKE_TIME" "$@"
     fi
+    # A test that starts the program again keeps the last run's words.
+    [ -s "$E2E_TMP/app.log" ] && mv "$E2E_TMP/app.log" "$E2E_TMP/app.log.before"
     "$@" >"$E2E_TMP/app.log" 2>&1 &
     APP_PID=$!
     # A start takes a tenth of a second of CPU, but on a machine whose two
@@ -86,6 +106,13 @@ start_app() {
     # its turn (measured: 1 to 9 s at a load average of 11).
     if ! poll 60 main_window; then
         cat "$E2E_TMP/app.log" >&2
+        if kill -0 "$APP_PID" 2>/dev/null; then
+            echo "the program runs: state $(awk '{print $3}' /proc/"$APP_PID"/stat 2>/dev/null), waiting in $(cat /proc/"$APP_PID"/wchan 2>/dev/null)" >&2
+            cat /proc/"$APP_PID"/task/*/stack 2>/dev/null | sort | uniq -c | sort -rn | head -n 8 >&2
+        else
+            echo "the program has ended" >&2
+        fi
+        [ -s "$E2E_TMP/app.log.before" ] && { echo "the run before said:" >&2; tail -n 20 "$E2E_TMP/app.log.before" >&2; }
         for w in $(xdotool search --name '.*' 2>/dev/null); do
             echo "window $w [$(xdotool getwindowname "$w")] $(xprop -id "$w" WM_CLASS _NET_WM_WINDOW_TYPE _NET_WM_STATE | tr '\n' ' ') $(xwininfo -id "$w" | grep 'Map State')" >&2
         done | grep -v 'not found.*not found' >&2

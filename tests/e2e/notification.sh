@@ -41,11 +41,8 @@ run_case() { # $1: value of mnuItemNotify
     # busy machine.
     launched=$(now_ms)
     FAKE_TIME='2026-12-12 10:16:47' start_app "$BIN"
-    xprop -spy -id "$WID" WM_NAME >"$E2E_TMP/titles" 2>/dev/null &
-    spy=$!
-    spying() { [ -s "$E2E_TMP/titles" ]; }
-    poll 30 spying || fail "xprop -spy did not start"
-    [ $(($(now_ms) - launched)) -lt 12000 ] || fail "the start took too long to watch the titles before the alarm"
+    spy_titles
+    in_time "$launched" 12000 "the alarm"
     notified() { grep -q 'Time-signal announcement' "$RECORD"; }
     # The silent alarm's flash shows the alarm has come: its minimized title.
     flashed() { grep -q '"10:16 Zulu"' "$E2E_TMP/titles"; }
@@ -59,7 +56,7 @@ run_case() { # $1: value of mnuItemNotify
         # come, so the service is watched for a while after the alarm.
         observe_for 4 recorded || fail "a notification came with the option off: $(cat "$RECORD")"
     fi
-    kill $spy
+    stop_spy
     kill "$APP_PID"
     wait "$APP_PID" 2>/dev/null
 }

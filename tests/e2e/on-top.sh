@@ -16,7 +16,7 @@ mapped() { xwininfo -id "$1" | grep -q IsViewable; }
 launched=$(now_ms)
 FAKE_TIME='2026-12-12 10:16:19' start_app "$BIN"
 xprop -spy -id "$WID" WM_NAME >"$E2E_TMP/titles" 2>/dev/null &
-spy=$!
+TITLE_SPY=$!
 poll 60 wm_ready || fail "no window manager"
 poll 30 outer_height_is "$WID" 76 || fail "outer height $(outer_height "$WID"), not 76"
 above "$WID" && fail "above others before the option was ticked: $(xprop -id "$WID" _NET_WM_STATE)"
@@ -52,10 +52,10 @@ above "$WID" || fail "not above others after the full view came back"
 # The flash at 10:16:59 runs the window through minimized and maximized;
 # the steps above must have been done before it.
 flashed() { grep -q '"10:16 Zulu"' "$E2E_TMP/titles"; }
-flashed && { kill $spy; fail "the steps before the flash took too long: it came during them"; }
-[ $(($(now_ms) - launched)) -lt 40000 ] || { kill $spy; fail "the steps before the flash took too long"; }
-poll 60 flashed || { kill $spy; fail "no flash by 10:17: $(cat "$E2E_TMP/titles")"; }
-kill $spy
+flashed && fail "the steps before the flash took too long: it came during them"
+[ $(($(now_ms) - launched)) -lt 40000 ] || fail "the steps before the flash took too long"
+poll 60 flashed || fail "no flash by 10:17: $(cat "$E2E_TMP/titles")"
+stop_spy
 settled() {
     title_is "$WID" "Lumetick" && mapped "$WID" && ! xprop -id "$WID" _NET_WM_STATE | grep -q HIDDEN
 }
@@ -68,9 +68,13 @@ not_above() { ! above "$WID"; }
 observe_for 2 not_above || fail "not above others after the flash: $(xprop -id "$WID" _NET_WM_STATE)"
 settled || fail "the window left the normal state after the flash: $(xprop -id "$WID" _NET_WM_STATE)"
 
+app_ended && { wait "$APP_PID"; fail "the program ended before F8, with status $?: $(cat "$E2E_TMP/app.log")"; }
 xdotool windowactivate --sync "$WID" 2>/dev/null
 xdotool key --window "$WID" F8
 poll 30 app_ended || fail "F8 did not end the program"
+wait "$APP_PID"
+status=$?
+[ $status -eq 0 ] || fail "the program ended with status $status after F8: $(cat "$E2E_TMP/app.log")"
 grep -q '^mnuItemOnTop=True' "$INI" || fail "the tick was not stored: $(cat "$INI")"
 
 # A new start: above others from the start.

@@ -84,14 +84,11 @@ printf '[Options]\nTimeZone=13\nmnuItemID=False\nmnuItemWWV=True\nmnuItemSilent=
 # Twelve seconds for the start and the watch on the titles before the flash.
 launched=$(now_ms)
 FAKE_TIME='2026-12-12 10:16:47' start_app "$E2E_TMP/bare/lumetick"
-xprop -spy -id "$WID" WM_NAME >"$E2E_TMP/titles" 2>/dev/null &
-spy=$!
-spying() { [ -s "$E2E_TMP/titles" ]; }
-poll 30 spying || fail "xprop -spy did not start"
-[ $(($(now_ms) - launched)) -lt 12000 ] || { kill $spy; fail "the start took too long to watch the titles before 10:16:59"; }
+spy_titles
+in_time "$launched" 12000 10:16:59
 flashed() { grep -q '"10:16 Zulu"' "$E2E_TMP/titles"; }
-poll 60 flashed || { kill $spy; fail "no flash by 10:17: $(cat "$E2E_TMP/titles") $(cat "$E2E_TMP/app.log")"; }
-kill $spy
+poll 60 flashed || fail "no flash by 10:17: $(cat "$E2E_TMP/titles") $(cat "$E2E_TMP/app.log")"
+stop_spy
 told=$(grep -c '^lumetick: no sound: cannot start .*/libexec/lumetick/lumetick-sound: ' "$E2E_TMP/app.log")
 [ "$told" -eq 1 ] || fail "expected one line about the missing helper, found $told: $(cat "$E2E_TMP/app.log")"
 kill -0 "$APP_PID" || fail "the program without its helper ended"

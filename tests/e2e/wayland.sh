@@ -20,7 +20,10 @@ printf '[Options]\nTimeZone=13\nmnuItemWWV=False\nmnuItemSilent=True\nPositionTo
 LOG="$E2E_TMP/app.log"
 lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
 [ -n "$lib" ] || fail "libfaketime is missing (package faketime)"
-WAYLAND_DEBUG=1 LD_PRELOAD="$lib" FAKETIME="@2026-12-12 10:16:55" "$BIN" -platform wayland >"$LOG" 2>&1 &
+# The program's clock starts at 10:16:29 when it starts: the silent alarm is
+# due 30 seconds later, long after even a slow start has shown the window.
+started_at=$(now_ms)
+WAYLAND_DEBUG=1 LD_PRELOAD="$lib" FAKETIME="@2026-12-12 10:16:29" "$BIN" -platform wayland >"$LOG" 2>&1 &
 APP_PID=$!
 
 # Requests the program sent: " -> interface@id.request(".
@@ -30,18 +33,19 @@ titled() { grep -q -- '-> xdg_toplevel@[0-9]*\.set_title("Lumetick")' "$LOG"; }
 shown() { grep -q -- '-> xdg_surface@[0-9]*\.ack_configure' "$LOG" && grep -q -- '-> wl_surface@[0-9]*\.attach' "$LOG"; }
 poll 60 titled || fail "no window titled Lumetick: $(grep -v '^\[' "$LOG" | tail -n 20)"
 poll 60 shown || fail "the window was never shown"
-# The program's clock started at 10:16:55 before this moment.
-shown_at=$(now_ms)
+# The alarm must come while the window is there to be watched, or nothing
+# below would prove anything.
+[ $(($(now_ms) - started_at)) -lt 25000 ] || fail "the window was shown only near the alarm, $(($(now_ms) - started_at)) ms after the start"
 poll 30 grep -q 'this Wayland session cannot offer' "$LOG" || fail "no word on what the session cannot offer"
 [ "$(grep -c 'Wayland session cannot offer' "$LOG")" -eq 1 ] || fail "the word on the session was said more than once"
 grep 'Wayland session cannot offer' "$LOG" | grep -q 'always on top' || fail "always on top not named"
 
-# The flash was due at 10:16:59, four seconds after the start. Eight
-# seconds after the window was seen shown, the program's clock reads
-# 10:17:03 at least (it runs at the real pace from a start that came before);
-# each new second it paints after that comes after the alarm.
-clock_past_alarm() { [ $(($(now_ms) - shown_at)) -ge 8000 ]; }
-poll 30 clock_past_alarm || fail "the wall clock did not move on"
+# The flash was due at 10:16:59, thirty seconds after the start. Thirty-four
+# seconds after the start the program's clock reads 10:17:03 at least (it
+# runs at the real pace from the moment it started); each new second it
+# paints after that comes after the alarm.
+clock_past_alarm() { [ $(($(now_ms) - started_at)) -ge 34000 ]; }
+poll 60 clock_past_alarm || fail "the wall clock did not move on"
 commits=$(sent 'wl_surface@[0-9]*\.commit')
 more_commits() { [ "$(sent 'wl_surface@[0-9]*\.commit')" -ge $((commits + $1)) ]; }
 poll 60 more_commits 3 || fail "the clock stopped painting after the alarm"

@@ -51,8 +51,11 @@ click_surface() {
     # The window's own surface between the UTC clock (ending at 1335 twips,
     # 89 px) and the alarm-clock picture (from 1440 twips, 96 px): there in
     # every view, even where the compact client area is one row of clocks.
-    xdotool mousemove --window "$WID" 92 $(($(client_height "$WID") - 3)) click 1
+    # The pointer is seen there before the press, so that a busy window
+    # manager cannot take the press as one on its frame.
+    xdotool mousemove --sync --window "$WID" 92 $(($(client_height "$WID") - 3)) click 1
 }
+pointer() { xdotool getmouselocation 2>/dev/null; }
 titles_spy() {
     xprop -spy -id "$WID" WM_NAME >"$E2E_TMP/titles" 2>/dev/null &
     SPY=$!
@@ -101,12 +104,12 @@ echo "compact view: frame $compact, client $(client_width "$WID")x$(client_heigh
 for way in click Escape click; do
     if [ $way = click ]; then click_surface; else press Escape; fi
     poll 20 client_height_is "$WID" "$full_h" ||
-        fail "$way in the compact view did not bring the full view back: $(where "$WID"), full was $full"
+        fail "$way in the compact view did not bring the full view back: $(where "$WID"), full was $full; pointer $(pointer)"
     if [ $way = click ]; then press Escape; else click_surface; fi
     poll 20 frame_is "$WID" "$compact" || fail "the way into the compact view ended at $(where "$WID"), not $compact"
 done
 click_surface
-poll 20 client_height_is "$WID" "$full_h" || fail "the last click did not bring the full view back"
+poll 20 client_height_is "$WID" "$full_h" || fail "the last click did not bring the full view back: $(where "$WID"); pointer $(pointer)"
 poll 20 frame_is "$WID" "$full" || fail "the full view is at $(where "$WID"), not $full"
 
 # The minimized title: zone 13's UTC time and " Zulu".

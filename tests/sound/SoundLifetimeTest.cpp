@@ -19,6 +19,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 
@@ -34,6 +35,31 @@ int threadCount() {
 // The sound is the sink's own format, so the server passes it unchanged.
 GeneratedWav sinkWav(double seconds) {
     return makeWav({Encoding::Pcm16, PulseServer::kRate, PulseServer::kChannels, seconds});
+}
+
+// A stream that runs dry on a busy machine (the server's underrun) has the
+// server play silence and then go on with the rest of the sound. Whole runs
+// of silent frames, at least 64 (1.5 ms) long, are taken out of a recording
+// before it is searched for the sound, which holds none.
+Bytes withoutSilentGaps(const Bytes& pcm) {
+    constexpr std::size_t kFrame = 2 * PulseServer::kChannels;
+    constexpr std::size_t kMinGapFrames = 64;
+    Bytes kept;
+    kept.reserve(pcm.size());
+    std::size_t silentFrom = 0, silentFrames = 0;
+    for (std::size_t at = 0; at + kFrame <= pcm.size(); at += kFrame) {
+        const bool silent = std::all_of(pcm.begin() + at, pcm.begin() + at + kFrame, [](auto b) { return b == 0; });
+        if (silent) {
+            if (silentFrames++ == 0)
+                silentFrom = at;
+            continue;
+        }
+        if (silentFrames > 0 && silentFrames < kMinGapFrames)
+            kept.insert(kept.end(), pcm.begin() + silentFrom, pcm.begin() + at);
+        silentFrames = 0;
+        kept.insert(kept.end(), pcm.begin() + at, pcm.begin() + at + kFrame);
+    }
+    return kept;
 }
 
 class SoundPulseLifetime : public ::testing::Test {
@@ -117,7 +143,8 @@ TEST_F(SoundPulseLifetime, AWarmedUpSoundIsHeardAndThenNothingRuns) {
     EXPECT_EQ(player.lastProblem(), QString());
     EXPECT_LE(threadCount(), before);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
-    const bool heard = waitFor([&] { return findBytes(readFile(recording), wav_.decoded) >= 0; }, 3s);
+    const bool heard =
+        waitFor([&] { return findBytes(withoutSilentGaps(readFile(recording)), wav_.decoded) >= 0; }, 3s);
     recorder.stop(SIGINT);
     EXPECT_TRUE(heard) << "the recording does not hold the sound";
 }
