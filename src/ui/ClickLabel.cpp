@@ -21,9 +21,14 @@ void ClickLabel::setBackColor(OleColor c) {
 }
 
 void ClickLabel::applyColor() {
-    QPalette pal = palette();
     const QPalette system;
-    pal.setColor(QPalette::WindowText, textColorOn(foreColor_, toQColor(backColor_, system), system));
+    const QColor text = textColorOn(foreColor_, toQColor(backColor_, system), system);
+    // Setting the palette brings a palette change of its own: only a
+    // different colour is set.
+    if (palette().resolveMask() & (1 << QPalette::WindowText) && palette().color(QPalette::WindowText) == text)
+        return;
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, text);
     setPalette(pal);
 }
 
@@ -80,7 +85,9 @@ void ClickLabel::paintEvent(QPaintEvent* e) {
 void ClickLabel::changeEvent(QEvent* e) {
     // System colours follow the palette when the desktop theme changes, and
     // the program's own text colours the background they are drawn on.
-    if (e->type() == QEvent::ApplicationPaletteChange)
+    // (A window passes the desktop's change on to its controls as a
+    // palette change.)
+    if (e->type() == QEvent::ApplicationPaletteChange || e->type() == QEvent::PaletteChange)
         applyColor();
     QLabel::changeEvent(e);
 }

@@ -38,12 +38,11 @@ ClockPanel::ClockPanel(ClockModel& model, Appearance& appearance, QWidget* paren
     idStatus_->setObjectName(QStringLiteral("lblIDStatus"));
     placeTwips(idStatus_, 3000, 1680, 975, 255, d);
     idStatus_->setAlignment(Qt::AlignCenter);
+    // The button face behind the button text, both from the desktop's
+    // palette as it is now, so that a change of theme changes both.
     idStatus_->setAutoFillBackground(true);
-    {
-        QPalette pal = idStatus_->palette();
-        pal.setColor(QPalette::Window, toQColor(kButtonFace, palette()));
-        idStatus_->setPalette(pal);
-    }
+    idStatus_->setBackgroundRole(QPalette::Button);
+    idStatus_->setForegroundRole(QPalette::ButtonText);
     idStatus_->setToolTip(QString::fromLatin1(kStartTip));
 
     utcCaption_ = clockLabel("lblUTC", QStringLiteral("UTC"), 0, 495, false);

@@ -65,13 +65,20 @@ public:
         // The application's palette, none of whose roles is set on the
         // widget but this one: the rest keeps following the desktop.
         QPalette pal;
-        pal.setColor(QPalette::WindowText, textColorOn(color, pal.color(QPalette::Window), pal));
+        const QColor text = textColorOn(color, pal.color(QPalette::Window), pal);
+        // Setting the palette brings a palette change of its own: only a
+        // different colour is set.
+        if (w->palette().resolveMask() & (1 << QPalette::WindowText) && w->palette().color(QPalette::WindowText) == text)
+            return;
+        pal.setColor(QPalette::WindowText, text);
         w->setPalette(pal);
     }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::ApplicationPaletteChange)
+        // A window passes the desktop's change on to its controls as a
+        // palette change.
+        if (e->type() == QEvent::ApplicationPaletteChange || e->type() == QEvent::PaletteChange)
             apply(static_cast<QWidget*>(o));
         return false;
     }

@@ -157,7 +157,7 @@ Drawn measure(const QImage& shot, QRect area) {
 QList<QWidget*> textControls(QWidget& window) {
     QList<QWidget*> out;
     for (QWidget* w : window.findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(&window) || !w->isEnabled() || w->width() < 4 || w->height() < 4)
+        if (w->window() != &window || !w->isVisibleTo(&window) || !w->isEnabled() || w->width() < 4 || w->height() < 4)
             continue;
         if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty())
             out << w;
@@ -360,6 +360,28 @@ TEST(Contrast, EveryWindowReadsInLightAndDarkThemes) {
             action(f, "mnuItemTimeZone")->trigger();
         }
     }
+}
+
+// The desktop switches from a light to a dark theme while the program runs:
+// the windows that are open redraw their text in shades that read on the new
+// background.
+TEST(Contrast, TheThemeChangesWhileRunning) {
+    Harness h(kWinterBerlin);
+    MainWindow& f = h.startWithZone(14);
+    h.runFor(1000);
+    EXPECT_GE(expectReadable(f), 4);
+    h.windows.scripts.push_back([&](QWidget* d) {
+        QCoreApplication::processEvents();
+        EXPECT_GE(expectReadable(*d), 3);
+        const Theme dark("dark", darkPalette());
+        QCoreApplication::processEvents();
+        EXPECT_GE(expectReadable(*d), 3) << "in the dark theme";
+        EXPECT_GE(expectReadable(f), 4) << "in the dark theme";
+        const QColor drawn = label(f, "lblUTC")->palette().color(QPalette::WindowText);
+        EXPECT_GE(contrastRatio(drawn, QApplication::palette().color(QPalette::Button)), kTextContrast) << name(drawn);
+    });
+    action(f, "mnuItemTimeZone")->trigger();
+    EXPECT_EQ(h.windows.modalShown.size(), 1u);
 }
 
 // ---- the zone dialog says what is ----
