@@ -75,8 +75,10 @@ protected:
     bool eventFilter(QObject*, QEvent* e) override {
         switch (e->type()) {
         case QEvent::Show:
-            if (!e->spontaneous())
+            if (!e->spontaneous()) {
                 settle();
+                focusFirstControl();
+            }
             break;
         case QEvent::Move:
         case QEvent::Resize:
@@ -129,6 +131,23 @@ private:
         window_->move(frame.topLeft());
         shownBefore_ = true;
         framePending_ = !frameKnown(window_);
+    }
+
+    // A window shown for the first time has the focus on the first control
+    // of its focus order: a dialog with a default button would otherwise
+    // give the focus to that button when the order begins with another
+    // button (the alarm options' "ID Reminder").
+    void focusFirstControl() {
+        if (window_->focusWidget())
+            return;
+        for (QWidget* w = window_->nextInFocusChain(); w && w != window_; w = w->nextInFocusChain()) {
+            if (w->window() == window_ && w->focusPolicy() & Qt::TabFocus && w->isEnabled()
+                && w->isVisibleTo(window_)) {
+                if (qobject_cast<QPushButton*>(w))
+                    w->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
     }
 
     void keepInside() {

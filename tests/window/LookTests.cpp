@@ -499,6 +499,11 @@ TEST(DialogKeys, EscapeLeavesAndEnterPressesTheDefaultButton) {
                 EXPECT_EQ(d->objectName(), QString::fromLatin1(c.window));
                 auto* button = named<QPushButton>(*d, c.defaultButton);
                 EXPECT_TRUE(button->isDefault());
+                // The focus starts on the first control of the focus order,
+                // not on the default button.
+                if (QString::fromLatin1(c.window) == QLatin1String("frmAlarmOpts")) {
+                    EXPECT_EQ(d->focusWidget(), named<QWidget>(*d, "cmdSelectID"));
+                }
                 QObject::connect(button, &QPushButton::clicked, [&] { pressed = true; });
                 // The focus on another control than the default button.
                 for (QWidget* w : d->findChildren<QWidget*>())
