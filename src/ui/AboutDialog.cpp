@@ -100,7 +100,7 @@ AboutDialog::AboutDialog(QWidget* parent, const QStringList& missingFeatures) : 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(clientArea);
     fixClientSizeTwips(clientArea, 5175, 3480 + extra);
-    placeOnScreenTwips(5100, 3795);
+    settleWindow(this, cmdOK, ScreenPlace{5100, 3795});
 }
 
 void AboutDialog::okClicked() { hide(); }

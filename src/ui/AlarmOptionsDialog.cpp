@@ -85,9 +85,7 @@ QLabel* blueLabel(const QString& text, const char* name, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setFont(serifFont(9.75, true));
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, toQColor(kBlue, pal));
-    l->setPalette(pal);
+    setTextColor(l, kBlue);
     return l;
 }
 } // namespace
@@ -119,7 +117,7 @@ AlarmOptionsDialog::AlarmOptionsDialog(ClockModel& model, const Platform& platfo
     layout->setMenuBar(menuBar);
     layout->addWidget(clientArea);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    placeOnScreenTwips(4515, 4080);
+    settleWindow(this, cmdOK, ScreenPlace{4515, 4080});
 
     connect(&platform_.sound, &AlarmPlayer::devicesListed, this, &AlarmOptionsDialog::showDevices);
     showFileNames();

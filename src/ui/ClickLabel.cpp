@@ -15,9 +15,20 @@ void ClickLabel::setForeColor(OleColor c) {
     applyColor();
 }
 
+void ClickLabel::setBackColor(OleColor c) {
+    backColor_ = c;
+    applyColor();
+}
+
 void ClickLabel::applyColor() {
+    const QPalette system;
+    const QColor text = textColorOn(foreColor_, toQColor(backColor_, system), system);
+    // Setting the palette brings a palette change of its own: only a
+    // different colour is set.
+    if (palette().resolveMask() & (1 << QPalette::WindowText) && palette().color(QPalette::WindowText) == text)
+        return;
     QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, toQColor(foreColor_, QPalette()));
+    pal.setColor(QPalette::WindowText, text);
     setPalette(pal);
 }
 
@@ -72,8 +83,11 @@ void ClickLabel::paintEvent(QPaintEvent* e) {
 }
 
 void ClickLabel::changeEvent(QEvent* e) {
-    // System colours follow the palette when the desktop theme changes.
-    if (e->type() == QEvent::ApplicationPaletteChange && isSystemColor(foreColor_))
+    // System colours follow the palette when the desktop theme changes, and
+    // the program's own text colours the background they are drawn on.
+    // (A window passes the desktop's change on to its controls as a
+    // palette change.)
+    if (e->type() == QEvent::ApplicationPaletteChange || e->type() == QEvent::PaletteChange)
         applyColor();
     QLabel::changeEvent(e);
 }

@@ -19,6 +19,9 @@ public:
 
     OleColor foreColor() const { return foreColor_; }
     void setForeColor(OleColor c);
+    // The colour the label's text is drawn on: the program's own text colours
+    // are drawn in a shade that reads against it.
+    void setBackColor(OleColor c);
     bool hasBorder() const { return frameShape() != QFrame::NoFrame; }
     void setBorder(bool single);
 
@@ -37,6 +40,7 @@ protected:
 private:
     void applyColor();
     OleColor foreColor_ = 0x80000012;
+    OleColor backColor_ = 0x8000000F;
     bool keyboardFocus_ = false;
 };
 

@@ -42,12 +42,11 @@ ClockPanel::ClockPanel(ClockModel& model, Appearance& appearance, QWidget* paren
     idStatus_->setObjectName(QStringLiteral("lblIDStatus"));
     placeTwips(idStatus_, 3000, 1680, 975, 255, d);
     idStatus_->setAlignment(Qt::AlignCenter);
+    // The button face behind the button text, both from the desktop's
+    // palette as it is now, so that a change of theme changes both.
     idStatus_->setAutoFillBackground(true);
-    {
-        QPalette pal = idStatus_->palette();
-        pal.setColor(QPalette::Window, toQColor(kButtonFace, palette()));
-        idStatus_->setPalette(pal);
-    }
+    idStatus_->setBackgroundRole(QPalette::Button);
+    idStatus_->setForegroundRole(QPalette::ButtonText);
     idStatus_->setToolTip(QString::fromLatin1(kStartTip));
 
     utcCaption_ = clockLabel("lblUTC", QStringLiteral("UTC"), 0, 495, false);
@@ -138,7 +137,11 @@ void ClockPanel::showReminderState(Reminder::State state) {
 
 void ClockPanel::showColor(Appearance::Part part, OleColor color) {
     switch (part) {
-    case Appearance::Part::Background: update(); break;
+    case Appearance::Part::Background:
+        for (ClickLabel* l : {localTime_, localCaption_, utcTime_, utcCaption_})
+            l->setBackColor(color);
+        update();
+        break;
     case Appearance::Part::LocalTime: localTime_->setForeColor(color); break;
     case Appearance::Part::LocalLabel: localCaption_->setForeColor(color); break;
     case Appearance::Part::UtcTime: utcTime_->setForeColor(color); break;

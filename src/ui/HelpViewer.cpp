@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/HelpViewer.h"
 
+#include "ui/DialogSupport.h"
 #include "ui/PictureFile.h"
 #include "ui/Pictures.h"
 
@@ -119,6 +120,7 @@ HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser_);
     resize(640, 560);
+    settleWindow(this, nullptr);
 }
 
 HelpViewer* HelpViewer::of(const QWidget* owner) {

@@ -47,7 +47,7 @@ ReadMeViewer::ReadMeViewer(const Platform& platform, QWidget* parent) : FixedDia
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(clientArea);
     fixClientSizeTwips(clientArea, 6285, 3810);
-    placeOnScreenTwips(4905, 3420);
+    settleWindow(this, cmdOK, ScreenPlace{4905, 3420});
 
     showPrompts();
 }

@@ -5,6 +5,7 @@
 #include "core/ZoneClock.h"
 #include "core/ZoneTable.h"
 #include "ui/Colors.h"
+#include "ui/DialogSupport.h"
 #include "ui/Look.h"
 #include "ui/Pictures.h"
 
@@ -23,6 +24,22 @@ namespace lumetick {
 
 namespace {
 constexpr char kComboPrompt[] = "Select a time zone...";
+// What the list reads while the UTC clock follows the system zone, which
+// makes no use of it.
+constexpr char kComboFollowing[] = "Following the system time zone";
+// The description box: one line for a zone of the list or a prompt, two for
+// the followed zone's name and offset.
+constexpr int kDescriptionTop = 840;
+constexpr int kDescriptionHeight = 255;
+constexpr int kFollowedHeight = 420;
+// Wide enough for the title "Select Time Zone" beside a window manager's
+// icon and buttons in its own title font (IceWM's and KWin's are 10 to 12
+// point bold): at 3015 twips Openbox cut it to "Select ...e Zone". The
+// controls span the width, 120 twips in from either side.
+constexpr int kClientWidth = 4095;
+constexpr int kClientHeight = 2640;
+constexpr int kInnerWidth = kClientWidth - 2 * 120;
+constexpr int centred(int width) { return (kClientWidth - width) / 2 / 15 * 15; }
 
 // A combo box whose open list is as wide as its widest entry, so that no
 // zone text is cut short; the closed box keeps the size it was given.
@@ -68,12 +85,6 @@ protected:
     }
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
-
-void setForeColor(QWidget* w, OleColor c) {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, toQColor(c, pal));
-    w->setPalette(pal);
-}
 } // namespace
 
 ZoneDialog::ZoneDialog(ClockModel& model, QWidget* parent)
@@ -85,15 +96,15 @@ ZoneDialog::ZoneDialog(ClockModel& model, QWidget* parent)
     setWindowIcon(pictureIcon(Picture::Globe));
 
     const double d = screenDpi(parent);
-    // The client area: 3015 x 2640 twips with its top-left corner at 6075,
-    // 3795 twips on the screen. A window whose place was set stays there when
-    // it is hidden and shown again.
-    placeTwips(this, 6075, 3795, 3015, 2640, d);
+    // The client area's top-left corner at 6075, 3795 twips on the screen
+    // (settleWindow keeps it there where it fits). A window whose place was
+    // set stays there when it is hidden and shown again.
+    placeTwips(this, 6075, 3795, kClientWidth, kClientHeight, d);
     setFixedSize(size());
 
     combo_ = new WholeTextComboBox(this);
     combo_->setObjectName(QStringLiteral("Combo1"));
-    placeTwips(combo_, 120, 120, 2775, 315, d);
+    placeTwips(combo_, 120, 120, kInnerWidth, 315, d);
     // A drop-down combo box: a text field and a list. Only a choice from the
     // list acts; the text field takes no typing, and with no completer and no
     // insertion a text can never turn into a choice by itself.
@@ -109,38 +120,32 @@ ZoneDialog::ZoneDialog(ClockModel& model, QWidget* parent)
 
     caption_ = new QLabel(QStringLiteral("Current Time Zone"), this);
     caption_->setObjectName(QStringLiteral("Label2"));
-    placeTwips(caption_, 600, 600, 1815, 255, d);
+    placeTwips(caption_, centred(1815), 600, 1815, 255, d);
     caption_->setAlignment(Qt::AlignCenter);
     caption_->setFont(serifFont(11.25, false));
-    setForeColor(caption_, kBlue);
+    setTextColor(caption_, kBlue);
 
     description_ = new QLabel(this);
     description_->setObjectName(QStringLiteral("lblTimeCalc"));
-    placeTwips(description_, 120, 840, 2775, 255, d);
+    placeTwips(description_, 120, kDescriptionTop, kInnerWidth, kDescriptionHeight, d);
     description_->setAlignment(Qt::AlignCenter);
     description_->setFrameShape(QFrame::Box);
     description_->setLineWidth(1);
     description_->setFont(sansFont(8.25, true));
-    setForeColor(description_, kRed);
+    setTextColor(description_, kRed);
 
+    // Below the description box, clear of it when it has two lines.
     follow_ = new WrappingCheckBox(QStringLiteral("Follow the system time zone (daylight saving automatic)"), this);
     follow_->setObjectName(QStringLiteral("chkFollowSystemZone"));
-    placeTwips(follow_, 120, 1200, 2775, 420, d);
+    placeTwips(follow_, 120, 1320, kInnerWidth, 420, d);
     follow_->setFont(sansFont(8.25, false));
     connect(follow_, &QCheckBox::toggled, &zone_, &ZoneClock::setFollowSystemZone);
 
-    // The system zone's name and its offset now, while the box is ticked.
-    systemZone_ = new QLabel(this);
-    systemZone_->setObjectName(QStringLiteral("lblSystemZone"));
-    placeTwips(systemZone_, 120, 1680, 2775, 420, d);
-    systemZone_->setAlignment(Qt::AlignCenter);
-    systemZone_->setFont(sansFont(8.25, true));
-    setForeColor(systemZone_, kBlue);
-
     ok_ = new QPushButton(QStringLiteral("O&K"), this);
     ok_->setObjectName(QStringLiteral("cmdOK"));
-    placeTwips(ok_, 1080, 2160, 855, 375, d);
+    placeTwips(ok_, centred(855), 2160, 855, 375, d);
     connect(ok_, &QPushButton::clicked, this, &ZoneDialog::ok);
+    settleWindow(this, ok_, ScreenPlace{6075, 3795, ScreenPlace::ClientArea});
 
     connect(&zone_, &ZoneClock::zoneChanged, this, &ZoneDialog::showZone);
     connect(&zone_, &ZoneClock::followSystemZoneChanged, this, &ZoneDialog::showFollowing);
@@ -155,23 +160,51 @@ ZoneDialog::ZoneDialog(ClockModel& model, QWidget* parent)
     showFollowing();
 }
 
+// While the UTC clock follows the system zone the list has no say: it is
+// disabled, and the description box names the zone followed and its offset
+// now instead of a zone of the list, so that the dialog says one thing.
 void ZoneDialog::showFollowing() {
     const bool on = zone_.followsSystemZone();
     follow_->setChecked(on);
-    systemZone_->setText(on ? zone_.systemZoneText() : QString());
+    combo_->setEnabled(!on);
+    if (on)
+        combo_->setEditText(QString::fromLatin1(kComboFollowing));
+    else if (combo_->currentIndex() >= 0)
+        combo_->setEditText(combo_->itemText(combo_->currentIndex()));
+    else
+        combo_->setEditText(QString::fromLatin1(kComboPrompt));
     // Following the system zone needs no zone from the list: no prompt for one.
     if (on && (note_ == Note::MustSelect || note_ == Note::NoneSelected))
-        setNote(Note::Nothing);
+        note_ = Note::Nothing;
+    showDescription();
 }
 
 void ZoneDialog::setNote(Note note) {
     note_ = note;
-    switch (note) {
-    case Note::Nothing: description_->clear(); break;
-    case Note::Description: description_->setText(QString::fromLatin1(ZoneTable[*zone_.zone()].Description)); break;
-    case Note::MustSelect: description_->setText(QStringLiteral("You must select a Time Zone")); break;
-    case Note::NoneSelected: description_->setText(QStringLiteral("None Selected")); break;
+    showDescription();
+}
+
+void ZoneDialog::showDescription() {
+    const bool following = zone_.followsSystemZone();
+    QString text;
+    if (following) {
+        text = zone_.systemZoneText();
+    } else {
+        switch (note_) {
+        case Note::Nothing: break;
+        case Note::Description: text = QString::fromLatin1(ZoneTable[*zone_.zone()].Description); break;
+        case Note::MustSelect: text = QStringLiteral("You must select a Time Zone"); break;
+        case Note::NoneSelected: text = QStringLiteral("None Selected"); break;
+        }
     }
+    description_->setText(text);
+    // An empty box with a border reads as a fault: no border without a text.
+    description_->setFrameShape(text.isEmpty() ? QFrame::NoFrame : QFrame::Box);
+    // Red for the list's zone and the prompts; the followed zone is news,
+    // not a warning.
+    setTextColor(description_, following ? kBlue : kRed);
+    placeTwips(description_, 120, kDescriptionTop, kInnerWidth, following ? kFollowedHeight : kDescriptionHeight,
+               screenDpi(parentWidget()));
 }
 
 // A zone restored or chosen shows its description; a stored text that

@@ -14,8 +14,8 @@ class ZoneClock;
 class ClockModel;
 
 // The zone selection dialog (`ZoneDialog`): a list of the 29 zones, the
-// current zone's description, the tick box that makes the UTC clock follow
-// the system zone (with that zone's name and offset while it is ticked), and
+// current zone's description (the followed zone's name and offset while the
+// UTC clock follows the system zone), the tick box that makes it follow, and
 // O&K. It shows and sets the model's zone;
 // made when first shown (or asked for at start-up), it lives, hidden between
 // showings, until the program ends.
@@ -45,13 +45,13 @@ private:
     void showZone();
     void setNote(Note note);
     void showFollowing();
+    void showDescription();
 
     ZoneClock& zone_;
     QComboBox* combo_ = nullptr;
     QLabel* caption_ = nullptr;
     QLabel* description_ = nullptr;
     QCheckBox* follow_ = nullptr;
-    QLabel* systemZone_ = nullptr;
     QPushButton* ok_ = nullptr;
     Note note_ = Note::Nothing;
 };

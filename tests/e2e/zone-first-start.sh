@@ -36,10 +36,10 @@ DLG=$(zone_dialog)
 xprop -id "$DLG" WM_TRANSIENT_FOR | grep -q "$(printf '0x%x' "$WID")" ||
     fail "the zone dialog is not transient for the main window: $(xprop -id "$DLG" WM_TRANSIENT_FOR)"
 xprop -id "$DLG" _NET_WM_WINDOW_TYPE | grep -q DIALOG || fail "the zone dialog is not a dialog window"
-# Its client area: 3015 x 2640 twips at 6075, 3795 twips.
+# Its client area: 4095 x 2640 twips at 6075, 3795 twips.
 geometry=$(xwininfo -id "$DLG" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
     /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
-[ "$geometry" = "405 253 201 176" ] || fail "zone dialog client geometry is $geometry, not 405 253 201 176"
+[ "$geometry" = "405 253 273 176" ] || fail "zone dialog client geometry is $geometry, not 405 253 273 176"
 
 # Its close box, through the window manager: hidden, not destroyed.
 close_by_wm "$DLG"
@@ -47,9 +47,10 @@ poll 5 no_zone_dialog || fail "the close box did not hide the zone dialog"
 xwininfo -id "$DLG" >/dev/null 2>&1 || fail "the close box destroyed the zone dialog"
 kill -0 "$APP_PID" || fail "the program ended"
 
-# Settings > Time Zone, from the keyboard: the dialog opens again; Down picks
-# the first entry (+11 hours), Tab and Space untick following the system
-# zone, and O&K by its access key closes it.
+# Settings > Time Zone, from the keyboard: the dialog opens again with the
+# focus on the tick box (the list is disabled while the system zone is
+# followed); Space unticks it, Shift+Tab goes back to the list, Down picks
+# the first entry (+11 hours), and O&K by its access key closes it.
 xdotool windowactivate --sync "$WID"
 xdotool key --clearmodifiers alt+s
 poll 5 menu_open || fail "Alt+S did not open the Settings menu"
@@ -57,8 +58,8 @@ xdotool key --clearmodifiers z
 poll 5 zone_dialog || fail "Settings > Time Zone did not open the zone dialog"
 DLG=$(zone_dialog)
 xdotool windowactivate --sync "$DLG" 2>/dev/null || true
-xdotool key --clearmodifiers Down
-xdotool key --clearmodifiers Tab space
+xdotool key --clearmodifiers space
+xdotool key --clearmodifiers shift+Tab Down
 xdotool key --clearmodifiers alt+k
 poll 5 no_zone_dialog || fail "O&K did not close the zone dialog"
 

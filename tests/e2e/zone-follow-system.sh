@@ -45,7 +45,7 @@ FAKE_TIME=$START start_app "$BIN"
 poll 10 zone_dialog || fail "the zone dialog did not open at the first start"
 DLG=$(zone_dialog)
 geometry=$(xwininfo -id "$DLG" | awk '/Width:/ {w=$NF} /Height:/ {h=$NF} END {print w, h}')
-[ "$geometry" = "201 176" ] || fail "zone dialog client size is $geometry, not 201 176"
+[ "$geometry" = "273 176" ] || fail "zone dialog client size is $geometry, not 273 176"
 close_by_wm "$DLG"
 poll 5 no_zone_dialog || fail "the close box did not hide the zone dialog"
 

@@ -79,10 +79,11 @@ void expectFixedDialogFrame(QWidget* w) {
     EXPECT_EQ(w->windowIcon().availableSizes(),
               (QList<QSize>{QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48), QSize(64, 64)}))
         << "16 and 32 pixels, each also drawn at 1.5 and 2 times for scaled screens";
+    // Enter presses the OK button, wherever the focus is among the buttons.
     for (QPushButton* b : w->findChildren<QPushButton*>()) {
         SCOPED_TRACE(b->objectName().toStdString());
         EXPECT_FALSE(b->autoDefault());
-        EXPECT_FALSE(b->isDefault());
+        EXPECT_EQ(b->isDefault(), b->objectName() == QLatin1String("cmdOK"));
     }
 }
 } // namespace
@@ -156,9 +157,9 @@ TEST(AlarmOptions, WindowControlsMenuAndFocusOrder) {
         for (QAction* a : {named<QAction>(d, "mnuItemID"), named<QAction>(d, "mnuItemWWV"), named<QAction>(d, "mnuExit")})
             EXPECT_TRUE(a->shortcut().isEmpty());
 
-        // No cancel button: Escape leaves the dialog open.
+        // Escape leaves the dialog as "&OK" does.
         QTest::keyClick(&d, Qt::Key_Escape);
-        EXPECT_TRUE(d.isVisible());
+        EXPECT_FALSE(d.isVisible());
     });
     EXPECT_EQ(h.windows.modalShown, (std::vector<QString>{QStringLiteral("frmAlarmOpts")}));
 }

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -97,6 +98,9 @@ TEST(Settings, AZoneChosenAtTheFirstStartIsWrittenAtClose) {
     Harness h;
     h.windows.scripts.push_back([](QWidget* w) {
         auto* d = static_cast<ZoneDialog*>(w);
+        // A first start offers to follow the system zone, which leaves the
+        // list disabled: unticked first.
+        QTest::mouseClick(named<QCheckBox>(*d, "chkFollowSystemZone"), Qt::LeftButton);
         named<QComboBox>(*d, "Combo1")->setFocus();
         QTest::keyClick(named<QComboBox>(*d, "Combo1"), Qt::Key_Down); // the first entry
         QTest::keyClick(named<QComboBox>(*d, "Combo1"), Qt::Key_Down); // the second

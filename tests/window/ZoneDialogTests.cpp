@@ -6,6 +6,7 @@
 
 #include "core/UtcClock.h"
 #include "ui/ClickLabel.h"
+#include "ui/Colors.h"
 #include "ui/OtherWindows.h"
 #include "ui/ZoneDialog.h"
 
@@ -88,16 +89,17 @@ TEST(ZoneDialog, LooksAsDesigned) {
     EXPECT_FALSE(d.windowFlags() & Qt::WindowMaximizeButtonHint);
     // Taller than the list, description and O&K alone by the tick box that
     // follows the system zone and the line that names that zone.
-    EXPECT_EQ(d.geometry(), twipsRect(6075, 3795, 3015, 2640));
+    // Wide enough for its title beside a window manager's buttons.
+    EXPECT_EQ(d.geometry(), twipsRect(6075, 3795, 4095, 2640));
     EXPECT_EQ(d.minimumSize(), d.maximumSize());
-    EXPECT_EQ(d.minimumSize(), twipsRect(0, 0, 3015, 2640).size());
+    EXPECT_EQ(d.minimumSize(), twipsRect(0, 0, 4095, 2640).size());
     EXPECT_EQ(d.windowIcon().availableSizes(),
               (QList<QSize>{QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48), QSize(64, 64)}))
         << "16 and 32 pixels, each also drawn at 1.5 and 2 times for scaled screens";
     EXPECT_NE(d.windowIcon().cacheKey(), f.windowIcon().cacheKey());
 
     EXPECT_EQ(named<QComboBox>(d, "Combo1")->objectName(), QStringLiteral("Combo1"));
-    EXPECT_EQ(named<QComboBox>(d, "Combo1")->geometry(), twipsRect(120, 120, 2775, 315));
+    EXPECT_EQ(named<QComboBox>(d, "Combo1")->geometry(), twipsRect(120, 120, 3855, 315));
     EXPECT_EQ(named<QComboBox>(d, "Combo1")->currentText(), kPrompt);
     ASSERT_EQ(named<QComboBox>(d, "Combo1")->count(), kZoneCount);
     for (int k = 0; k < kZoneCount; ++k)
@@ -105,7 +107,7 @@ TEST(ZoneDialog, LooksAsDesigned) {
 
     EXPECT_EQ(named<QLabel>(d, "Label2")->objectName(), QStringLiteral("Label2"));
     EXPECT_EQ(named<QLabel>(d, "Label2")->text(), QStringLiteral("Current Time Zone"));
-    EXPECT_EQ(named<QLabel>(d, "Label2")->geometry(), twipsRect(600, 600, 1815, 255));
+    EXPECT_EQ(named<QLabel>(d, "Label2")->geometry(), twipsRect(1140, 600, 1815, 255));
     EXPECT_EQ(named<QLabel>(d, "Label2")->alignment(), Qt::AlignCenter);
     EXPECT_EQ(named<QLabel>(d, "Label2")->frameShape(), QFrame::NoFrame);
     EXPECT_EQ(textColor(named<QLabel>(d, "Label2")), QColor(0, 0, 255));
@@ -114,10 +116,12 @@ TEST(ZoneDialog, LooksAsDesigned) {
     EXPECT_FALSE(named<QLabel>(d, "Label2")->font().bold());
 
     EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->objectName(), QStringLiteral("lblTimeCalc"));
-    EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->geometry(), twipsRect(120, 840, 2775, 255));
+    EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->geometry(), twipsRect(120, 840, 3855, 255));
     EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->alignment(), Qt::AlignCenter);
     EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->frameShape(), QFrame::Box);
-    EXPECT_EQ(textColor(named<QLabel>(d, "lblTimeCalc")), QColor(255, 0, 0));
+    // Red, in the shade that reads on the window's grey.
+    EXPECT_EQ(textColor(named<QLabel>(d, "lblTimeCalc")), readableShade(QColor(255, 0, 0), d.palette().color(QPalette::Window)));
+    EXPECT_NE(textColor(named<QLabel>(d, "lblTimeCalc")), QColor(255, 0, 0)) << "pure red reads at 3.5:1 only";
     EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->font().families().value(0), QStringLiteral("MS Sans Serif"));
     EXPECT_DOUBLE_EQ(named<QLabel>(d, "lblTimeCalc")->font().pointSizeF(), 8.25);
     EXPECT_TRUE(named<QLabel>(d, "lblTimeCalc")->font().bold());
@@ -125,14 +129,12 @@ TEST(ZoneDialog, LooksAsDesigned) {
     EXPECT_EQ(named<QPushButton>(d, "cmdOK")->objectName(), QStringLiteral("cmdOK"));
     EXPECT_EQ(named<QPushButton>(d, "cmdOK")->text(), QStringLiteral("O&K"));
     EXPECT_EQ(QKeySequence::mnemonic(named<QPushButton>(d, "cmdOK")->text()), QKeySequence(Qt::ALT | Qt::Key_K));
-    EXPECT_EQ(named<QPushButton>(d, "cmdOK")->geometry(), twipsRect(1080, 2160, 855, 375));
+    EXPECT_EQ(named<QPushButton>(d, "cmdOK")->geometry(), twipsRect(1620, 2160, 855, 375));
 
     auto* follow = named<QCheckBox>(d, "chkFollowSystemZone");
     EXPECT_EQ(follow->text(), QStringLiteral("Follow the system time zone (daylight saving automatic)"));
-    EXPECT_EQ(follow->geometry(), twipsRect(120, 1200, 2775, 420));
+    EXPECT_EQ(follow->geometry(), twipsRect(120, 1320, 3855, 420));
     EXPECT_FALSE(follow->isChecked()) << "a stored zone with no FollowSystemZone key keeps the fixed zone";
-    EXPECT_EQ(named<QLabel>(d, "lblSystemZone")->geometry(), twipsRect(120, 1680, 2775, 420));
-    EXPECT_TRUE(named<QLabel>(d, "lblSystemZone")->text().isEmpty());
     // The caption wraps within the box: two lines fit its height.
     const QFontMetrics fm(follow->font());
     EXPECT_GT(fm.horizontalAdvance(follow->text()), follow->width() - 20) << "needs wrapping at all";
@@ -502,7 +504,7 @@ TEST(ZoneDialog, TheOpenListShowsEveryTextWhole) {
         }
         combo->hidePopup();
         EXPECT_EQ(combo->size(), closed);
-        EXPECT_EQ(combo->geometry(), twipsRect(120, 120, 2775, 315));
+        EXPECT_EQ(combo->geometry(), twipsRect(120, 120, 3855, 315));
     });
     (void)f;
 }
@@ -530,15 +532,15 @@ TEST(ZoneDialog, FirstStartOffersToFollowTheSystemZone) {
         auto& d = *static_cast<ZoneDialog*>(w);
         QCoreApplication::processEvents();
         EXPECT_TRUE(followBox(d)->isChecked());
-        EXPECT_EQ(named<QLabel>(d, "lblSystemZone")->text(), QStringLiteral("Asia/Kolkata\nUTC+5:30 (IST)"));
-        EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->text(), QString()) << "no zone is needed";
+        EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->text(), QStringLiteral("Asia/Kolkata\nUTC+5:30 (IST)"))
+            << "no zone is needed: the box names the zone followed";
         EXPECT_EQ(label(*h.form, "lblUTCTime")->text(), QStringLiteral("4:45"));
         QTest::mouseClick(named<QPushButton>(d, "cmdOK"), Qt::LeftButton);
         checked = true;
     });
     MainWindow& f = h.start();
     ASSERT_TRUE(checked);
-    EXPECT_EQ(named<QLabel>(dialogOf(f), "lblTimeCalc")->text(), QString());
+    EXPECT_EQ(named<QLabel>(dialogOf(f), "lblTimeCalc")->text(), QStringLiteral("Asia/Kolkata\nUTC+5:30 (IST)"));
     EXPECT_TRUE(h.model().zone().followsSystemZone());
     f.setWindowState(Qt::WindowMinimized);
     EXPECT_EQ(f.windowTitle(), QStringLiteral("4:45 Zulu"));
@@ -574,8 +576,8 @@ TEST(ZoneDialog, TheBoxSwitchesBetweenTheFixedZoneAndTheSystemZone) {
         QTest::mouseClick(followBox(d), Qt::LeftButton);
         EXPECT_TRUE(followBox(d)->isChecked());
         EXPECT_EQ(label(f, "lblUTCTime")->text(), QStringLiteral("10:00"));
-        EXPECT_EQ(named<QLabel>(d, "lblSystemZone")->text(), QStringLiteral("Europe/Berlin\nUTC+2:00 (CEST)"));
-        EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->text(), description(14)) << "the chosen zone stays shown";
+        EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->text(), QStringLiteral("Europe/Berlin\nUTC+2:00 (CEST)"))
+            << "the box names the zone followed, not the chosen zone";
         QTest::mouseClick(named<QPushButton>(d, "cmdOK"), Qt::LeftButton);
     });
     f.setWindowState(Qt::WindowMinimized);
@@ -593,7 +595,7 @@ TEST(ZoneDialog, TheBoxSwitchesBetweenTheFixedZoneAndTheSystemZone) {
         QTest::keyClick(followBox(d), Qt::Key_Space);
         EXPECT_FALSE(followBox(d)->isChecked());
         EXPECT_EQ(label(g, "lblUTCTime")->text(), QStringLiteral("11:00"));
-        EXPECT_EQ(named<QLabel>(d, "lblSystemZone")->text(), QString());
+        EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->text(), description(14)) << "the chosen zone was kept";
         QTest::mouseClick(named<QPushButton>(d, "cmdOK"), Qt::LeftButton);
     });
     g.close();
