@@ -39,7 +39,7 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-30}
 CXX=${FUZZ_CXX:-clang++-14}
 
 command -v "$CXX" >/dev/null || { echo "wav-fuzz: $CXX is missing (scripts/install-deps installs it)" >&2; exit 1; }
-QT_SDL=$(pkg-config --cflags --libs Qt6Core sdl2 sndfile)
+QT_SDL=$(pkg-config --cflags --libs Qt6Core sdl2 sndfile libpulse)
 
 # Rebuilds $1 from the sources that follow when any of them, a header they
 # use or this script is newer than it.
@@ -59,10 +59,10 @@ build() {
     mv "$target.new" "$target"
 }
 
-HEADERS="$ROOT/src/sound/SdlSoundPlayer.h $ROOT/src/core/SoundPlayer.h \
+HEADERS="$ROOT/src/sound/SdlSoundPlayer.h $ROOT/src/sound/PulseOutputs.h $ROOT/src/core/SoundPlayer.h \
  $ROOT/tests/sound/WavWriter.h $ROOT/tests/sound/SoundCases.h"
 build "$OUT/wav_fuzz" "-fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all" \
-    "$ROOT/tests/fuzz/WavFuzzTarget.cpp" "$ROOT/src/sound/SdlSoundPlayer.cpp"
+    "$ROOT/tests/fuzz/WavFuzzTarget.cpp" "$ROOT/src/sound/SdlSoundPlayer.cpp" "$ROOT/src/sound/PulseOutputs.cpp"
 build "$OUT/wav_seeds" "" "$ROOT/tests/fuzz/WavSeeds.cpp" "$ROOT/tests/sound/WavWriter.cpp"
 
 rm -rf "$OUT/wav-seeds" "$OUT/tmp"
