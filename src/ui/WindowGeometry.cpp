@@ -131,8 +131,6 @@ void WindowGeometry::settle() {
     // A position set before the frame was known placed the client area
     // there instead of the frame; place the frame now, so that a saved
     // position reads back the same at the next start instead of creeping.
-    if (placeSettled_)
-        return;
     const QPoint at = window_.frameGeometry().topLeft();
     const int x = left_.hasSetValue() ? twipsToPixels(left_.setTwips(), d) : at.x();
     const int y = top_.hasSetValue() ? twipsToPixels(top_.setTwips(), d) : at.y();
@@ -147,13 +145,8 @@ void WindowGeometry::settle() {
     // that corner in between and ask for it with the next resize.
     const QMargins m = frameMargins();
     if (!left_.hasSetValue() && !top_.hasSetValue() && !m.isNull()
-        && window_.geometry().topLeft() != clientPlaceAtShow_) {
+        && window_.geometry().topLeft() != clientPlaceAtShow_)
         window_.move(clientPlaceAtShow_ - QPoint(m.left(), m.top()));
-        return;
-    }
-    // Until the frame is known, the frame's place read here is the client
-    // area's, and proves nothing.
-    placeSettled_ = !m.isNull();
 }
 
 } // namespace lumetick

@@ -62,9 +62,6 @@ private:
     // Where the client area stood before the first show, for a window
     // whose position the program did not set (a first start).
     QPoint clientPlaceAtShow_;
-    // The window stood at its place once its frame was known: a later move
-    // is the user's or the window manager's own, and stays.
-    bool placeSettled_ = false;
     // The window system has shown the window at the height last set.
     bool heightGranted_ = false;
 };

@@ -12,9 +12,18 @@ trap 'kill -CONT "$WITH_X11_SERVER_PID" 2>/dev/null; cleanup' EXIT
 printf '[Options]\nTimeZone=13\nmnuItemID=False\nPositionTop=1500\nPositionLeft=3000\n' >"$INI"
 start_app "$BIN"
 poll 10 frame_at "$WID" 200 100 || fail "the frame is at $(frame_pos "$WID"), not 200 100"
-xdotool windowmove "$WID" 400 300
+# The program puts its window back at its stored place while the window
+# manager answers its first show (for about a second): a move that is put
+# back is made again, as a user would drag again.
 moved() { [ "$(frame_pos "$WID")" != "200 100" ]; }
-poll 20 moved || fail "the window did not move"
+back() { ! moved; }
+n=0
+while :; do
+    [ $n -lt 5 ] || fail "the window did not move, or did not stay moved"
+    xdotool windowmove "$WID" 400 300
+    poll 20 moved && observe_for 2 back && break
+    n=$((n + 1))
+done
 # The program has seen the move before the server stops: a key sent after it
 # is handled after it.
 start_reminder_by_key
