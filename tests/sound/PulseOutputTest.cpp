@@ -48,36 +48,6 @@ std::string pulseMissing() {
     return {};
 }
 
-// What the program (and the helper, which shares it) writes to standard
-// error, kept in a file.
-class StderrCapture {
-public:
-    explicit StderrCapture(const QString& file) : file_(file) {
-        std::fflush(stderr);
-        saved_ = dup(2);
-        const int fd = open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(fd, 2);
-        close(fd);
-    }
-    ~StderrCapture() { restore(); }
-    QString text() {
-        restore();
-        QFile f(file_);
-        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
-    }
-
-private:
-    void restore() {
-        if (saved_ < 0)
-            return;
-        std::fflush(stderr);
-        dup2(saved_, 2);
-        close(saved_);
-        saved_ = -1;
-    }
-    QString file_;
-    int saved_ = -1;
-};
 
 // A monitor recorded by parec into a file of its own.
 class Recording {

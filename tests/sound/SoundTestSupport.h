@@ -38,4 +38,21 @@ void resetPeakSdlBytesInUse();
 // Polls `done` every few milliseconds until it holds or `timeout` passes.
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
+// What the code under test (and the sound helper, which shares standard
+// error) writes to standard error, kept in a file from construction until
+// text() or destruction.
+class StderrCapture {
+public:
+    explicit StderrCapture(const QString& file);
+    ~StderrCapture();
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+    QString text();
+
+private:
+    void restore();
+    QString file_;
+    int saved_ = -1;
+};
+
 } // namespace lumetick::soundtest
