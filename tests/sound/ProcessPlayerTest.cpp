@@ -36,7 +36,6 @@
 namespace lumetick::soundtest {
 namespace {
 
-
 // True when this process has no child, running or unreaped.
 bool noChildLeft() {
     errno = 0;

@@ -48,7 +48,6 @@ std::string pulseMissing() {
     return {};
 }
 
-
 // A monitor recorded by parec into a file of its own.
 class Recording {
 public:
