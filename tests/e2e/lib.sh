@@ -87,6 +87,23 @@ in_time() {
     [ $(($(now_ms) - $1)) -lt "$2" ] || fail "the start took too long to watch the titles before $3"
 }
 
+# start_notification_service STANDIN BUSDIR: a private session bus in
+# BUSDIR (exported as the session bus) with the notification stand-in on it,
+# recording the calls it hears in $RECORD. Sets BUS_PID and STANDIN_PID.
+start_notification_service() {
+    dbus-daemon --config-file="$(dirname "$0")/../notify/private-session.conf" --address="unix:path=$2/bus" \
+        --nofork --nopidfile >"$2/bus.log" 2>&1 &
+    BUS_PID=$!
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$2/bus"
+    export DBUS_SESSION_BUS_ADDRESS
+    poll 20 test -S "$2/bus" || fail "the private bus did not start: $(cat "$2/bus.log")"
+    RECORD=$2/calls
+    : >"$RECORD"
+    "$1" "$RECORD" >"$2/standin.out" 2>&1 &
+    STANDIN_PID=$!
+    poll 20 grep -q ready "$2/standin.out" || fail "the notification stand-in did not start: $(cat "$2/standin.out")"
+}
+
 # start_app BINARY [ARGS]: starts the program and waits for its main window.
 # With FAKE_TIME='YYYY-MM-DD hh:mm:ss' the program's wall clock starts at that
 # moment (libfaketime preloaded into the program itself, so that APP_PID is

@@ -11,20 +11,7 @@ STANDIN=$2
 command -v dbus-daemon >/dev/null || { echo "SKIPPED: dbus-daemon is not installed"; exit 0; }
 BUSDIR=$(mktemp -d)
 
-dbus-daemon --config-file="$(dirname "$0")/../notify/private-session.conf" --address="unix:path=$BUSDIR/bus" \
-    --nofork --nopidfile >"$BUSDIR/bus.log" 2>&1 &
-BUS_PID=$!
-DBUS_SESSION_BUS_ADDRESS="unix:path=$BUSDIR/bus"
-export DBUS_SESSION_BUS_ADDRESS
-bus_up() { [ -S "$BUSDIR/bus" ]; }
-poll 10 bus_up || fail "the private bus did not start: $(cat "$BUSDIR/bus.log")"
-
-RECORD=$BUSDIR/calls
-: >"$RECORD"
-"$STANDIN" "$RECORD" >"$BUSDIR/standin.out" 2>&1 &
-STANDIN_PID=$!
-ready() { grep -q ready "$BUSDIR/standin.out"; }
-poll 10 ready || fail "the notification stand-in did not start: $(cat "$BUSDIR/standin.out")"
+start_notification_service "$STANDIN" "$BUSDIR"
 cleanup_bus() {
     kill "$STANDIN_PID" "$BUS_PID" 2>/dev/null
     rm -rf "$BUSDIR"

@@ -21,19 +21,7 @@ mkdir -p "$BUSDIR"
 PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 NAME="rigctld at localhost:$PORT"
 
-dbus-daemon --config-file="$(dirname "$0")/../notify/private-session.conf" --address="unix:path=$BUSDIR/bus" \
-    --nofork --nopidfile >"$BUSDIR/bus.log" 2>&1 &
-BUS_PID=$!
-DBUS_SESSION_BUS_ADDRESS="unix:path=$BUSDIR/bus"
-export DBUS_SESSION_BUS_ADDRESS
-bus_up() { [ -S "$BUSDIR/bus" ]; }
-poll 20 bus_up || fail "the private bus did not start: $(cat "$BUSDIR/bus.log")"
-RECORD=$BUSDIR/calls
-: >"$RECORD"
-"$STANDIN" "$RECORD" >"$BUSDIR/standin.out" 2>&1 &
-STANDIN_PID=$!
-ready() { grep -q ready "$BUSDIR/standin.out"; }
-poll 20 ready || fail "the notification stand-in did not start: $(cat "$BUSDIR/standin.out")"
+start_notification_service "$STANDIN" "$BUSDIR"
 
 start_rigctld() {
     rigctld -m 1 -P RIG -t "$PORT" >>"$E2E_TMP/rigctld.log" 2>&1 &
