@@ -18,9 +18,9 @@
 // Prints one line per window: name n=... p50=... p99=... max=... (ms).
 #include "BareWindow.h"
 
-#include "core/ClockModel.h"
-#include "core/AlarmPlayer.h"
-#include "core/ProcessSoundPlayer.h"
+#include "model/ClockModel.h"
+#include "system/AlarmPlayer.h"
+#include "system/ProcessSoundPlayer.h"
 #include "ui/DesktopPlatform.h"
 #include "ui/MainWindow.h"
 

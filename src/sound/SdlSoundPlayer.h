@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 #include <chrono>
 #include <functional>

@@ -4,8 +4,8 @@
 // what to play on its standard input, and lets it end after the sound, so
 // that SDL and the sound server's libraries are never mapped in the clock's
 // own process, and a driver that crashes or hangs takes only this helper
-// with it. See core/SoundHelperProtocol.h for the lines it reads and writes.
-#include "core/SoundHelperProtocol.h"
+// with it. See sound/SoundHelperProtocol.h for the lines it reads and writes.
+#include "sound/SoundHelperProtocol.h"
 #include "sound/PulseOutputs.h"
 #include "sound/SdlSoundPlayer.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/AboutDialog.h"
 
-#include "core/Twips.h"
+#include "ui/Twips.h"
 #include "ui/Pictures.h"
 
 #include <QCloseEvent>

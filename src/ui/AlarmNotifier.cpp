@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/AlarmNotifier.h"
 
-#include "core/Clock.h"
-#include "core/LocalClockText.h"
+#include "system/Clock.h"
+#include "model/LocalClockText.h"
 #include "ui/SessionBus.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/AlarmOptionsDialog.h"
 
-#include "core/AlarmPlayer.h"
-#include "core/ClockModel.h"
-#include "core/SettingsRecord.h"
-#include "core/Twips.h"
+#include "system/AlarmPlayer.h"
+#include "model/ClockModel.h"
+#include "model/SettingsRecord.h"
+#include "ui/Twips.h"
 #include "ui/Colors.h"
 #include "ui/CommonDialogs.h"
 #include "ui/Pictures.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/OleColor.h"
+#include "model/OleColor.h"
 
 #include <QLabel>
 

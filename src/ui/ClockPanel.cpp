@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ClockPanel.h"
 
-#include "core/ClockModel.h"
+#include "model/ClockModel.h"
 #include "ui/ClickLabel.h"
 #include "ui/Colors.h"
 #include "ui/LargeClock.h"

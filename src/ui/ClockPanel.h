@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/Appearance.h"
-#include "core/ClockSync.h"
-#include "core/Reminder.h"
+#include "model/Appearance.h"
+#include "system/ClockSync.h"
+#include "model/Reminder.h"
 
 #include <QPixmap>
 #include <QWidget>

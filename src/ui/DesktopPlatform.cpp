@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/DesktopPlatform.h"
 
-#include "core/ProgramFolder.h"
+#include "system/ProgramFolder.h"
 
 namespace lumetick {
 

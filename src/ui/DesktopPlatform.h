@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/Clock.h"
-#include "core/ClockSync.h"
-#include "core/ProcessSoundPlayer.h"
-#include "core/QtTimer.h"
-#include "core/SettingsStore.h"
+#include "system/Clock.h"
+#include "system/ClockSync.h"
+#include "system/ProcessSoundPlayer.h"
+#include "system/QtTimer.h"
+#include "system/SettingsStore.h"
 #include "ui/CommonDialogs.h"
 #include "ui/Platform.h"
 #include "ui/WindowSystem.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/LargeClock.h"
 
-#include "core/ClockModel.h"
+#include "model/ClockModel.h"
 #include "ui/ClickLabel.h"
 #include "ui/Look.h"
 #include "ui/SyncMark.h"

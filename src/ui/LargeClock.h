@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/Appearance.h"
-#include "core/ClockSync.h"
+#include "model/Appearance.h"
+#include "system/ClockSync.h"
 
 #include <QWidget>
 

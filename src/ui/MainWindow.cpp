@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/MainWindow.h"
 
-#include "core/ClockModel.h"
-#include "core/ClockSyncWatch.h"
-#include "core/SettingsRecord.h"
-#include "core/SettingsStore.h"
-#include "core/SettingsText.h"
+#include "model/ClockModel.h"
+#include "system/ClockSyncWatch.h"
+#include "model/SettingsRecord.h"
+#include "system/SettingsStore.h"
+#include "model/SettingsText.h"
 #include "ui/AlarmNotifier.h"
 #include "ui/ClockPanel.h"
 #include "ui/CommonDialogs.h"

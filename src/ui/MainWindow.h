@@ -5,8 +5,8 @@
 #include "ui/Platform.h"
 #include "ui/WindowGeometry.h"
 
-#include "core/Appearance.h"
-#include "core/SettingsStore.h"
+#include "model/Appearance.h"
+#include "system/SettingsStore.h"
 
 #include <QMainWindow>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/OtherWindows.h"
 
-#include "core/ClockModel.h"
+#include "model/ClockModel.h"
 #include "ui/AboutDialog.h"
 #include "ui/AlarmOptionsDialog.h"
 #include "ui/CommonDialogs.h"

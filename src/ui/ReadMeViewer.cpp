@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ReadMeViewer.h"
 
-#include "core/ReadMeText.h"
+#include "ui/ReadMeText.h"
 #include "ui/Colors.h"
 #include "ui/Pictures.h"
 #include "ui/Platform.h"

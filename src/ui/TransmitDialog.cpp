@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/TransmitDialog.h"
 
-#include "core/OnAir.h"
+#include "model/OnAir.h"
 #include "ui/DialogSupport.h"
 
 #include <QCheckBox>

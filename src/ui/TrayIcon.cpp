@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/TrayIcon.h"
 
-#include "core/AlarmRules.h"
-#include "core/Clock.h"
-#include "core/ClockModel.h"
-#include "core/TrayText.h"
+#include "model/AlarmRules.h"
+#include "system/Clock.h"
+#include "model/ClockModel.h"
+#include "model/TrayText.h"
 #include "ui/Pictures.h"
 #include "ui/WindowSystem.h"
 

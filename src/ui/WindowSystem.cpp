@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/WindowSystem.h"
 
-#include "core/ExitStatus.h"
+#include "system/ExitStatus.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ZoneDialog.h"
 
-#include "core/ClockModel.h"
-#include "core/ZoneClock.h"
-#include "core/ZoneTable.h"
+#include "model/ClockModel.h"
+#include "model/ZoneClock.h"
+#include "model/ZoneTable.h"
 #include "ui/Colors.h"
 #include "ui/DialogSupport.h"
 #include "ui/Look.h"

@@ -8,9 +8,9 @@
 // and not to the documents fails here.
 #include "support/TestPlatform.h"
 
-#include "core/CommandLine.h"
-#include "core/ExitStatus.h"
-#include "core/SettingsRecord.h"
+#include "app/CommandLine.h"
+#include "system/ExitStatus.h"
+#include "model/SettingsRecord.h"
 
 #include <QFile>
 #include <QKeySequence>

@@ -59,7 +59,7 @@ build() {
     mv "$target.new" "$target"
 }
 
-HEADERS="$ROOT/src/sound/SdlSoundPlayer.h $ROOT/src/sound/PulseOutputs.h $ROOT/src/core/SoundPlayer.h \
+HEADERS="$ROOT/src/sound/SdlSoundPlayer.h $ROOT/src/sound/PulseOutputs.h $ROOT/src/sound/SoundPlayer.h \
  $ROOT/tests/sound/WavWriter.h $ROOT/tests/sound/SoundCases.h"
 build "$OUT/wav_fuzz" "-fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all" \
     "$ROOT/tests/fuzz/WavFuzzTarget.cpp" "$ROOT/src/sound/SdlSoundPlayer.cpp" "$ROOT/src/sound/PulseOutputs.cpp"

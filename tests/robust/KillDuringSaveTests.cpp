@@ -2,7 +2,7 @@
 // Kill -9 at random moments while the store writes: the settings file is
 // never torn or emptied, and the temporary files of killed writers do not
 // pile up.
-#include "core/SettingsStore.h"
+#include "system/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 // previous one, and the ReadMe viewer always opens with something to read.
 #include "support/TestPlatform.h"
 
-#include "core/ReadMeText.h"
+#include "ui/ReadMeText.h"
 #include "ui/HelpViewer.h"
 #include "ui/ReadMeViewer.h"
 

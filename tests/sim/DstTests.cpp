@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The reminder and the announcement across the changes of daylight-saving
 // time of the system's zone (these tests run in Europe/Berlin).
-#include "core/AlarmRules.h"
+#include "model/AlarmRules.h"
 #include "support/TestPlatform.h"
 
 #include <QAction>

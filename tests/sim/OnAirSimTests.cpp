@@ -5,7 +5,7 @@
 // with the title and the menu tick to show it.
 #include "support/TestPlatform.h"
 
-#include "core/OnAir.h"
+#include "model/OnAir.h"
 #include "ui/TransmitDialog.h"
 #include "ui/TrayIcon.h"
 

@@ -5,7 +5,7 @@
 // reminder cycles with each alarm option, the announcement across hours, the
 // clock set forward and back and the title replaced from outside. And the
 // watch does catch a hint that sleeps too long.
-#include "core/AlarmRules.h"
+#include "model/AlarmRules.h"
 #include "support/TestPlatform.h"
 
 #include <QAction>

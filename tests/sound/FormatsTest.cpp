@@ -9,7 +9,7 @@
 #include "FormatFiles.h"
 #include "SoundTestSupport.h"
 
-#include "core/ProcessSoundPlayer.h"
+#include "system/ProcessSoundPlayer.h"
 #include "PlayToEnd.h"
 #include "sound/SdlSoundPlayer.h"
 

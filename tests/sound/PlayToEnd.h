@@ -4,7 +4,7 @@
 // The process player as the program drives it: from an event loop, here one
 // of the test's own, since the tests have no program around the player.
 
-#include "core/ProcessSoundPlayer.h"
+#include "system/ProcessSoundPlayer.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -12,8 +12,8 @@
 #include "WavWriter.h"
 
 #include "PlayToEnd.h"
-#include "core/ProcessSoundPlayer.h"
-#include "core/WavLength.h"
+#include "system/ProcessSoundPlayer.h"
+#include "system/WavLength.h"
 #include "sound/SdlSoundPlayer.h"
 
 #include <QFile>

@@ -13,7 +13,7 @@
 #include "PulseServer.h"
 #include "SoundTestSupport.h"
 
-#include "core/ProcessSoundPlayer.h"
+#include "system/ProcessSoundPlayer.h"
 #include "PlayToEnd.h"
 
 #include <QFileInfo>

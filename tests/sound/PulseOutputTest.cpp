@@ -14,7 +14,7 @@
 #include "WavWriter.h"
 
 #include "PlayToEnd.h"
-#include "core/ProcessSoundPlayer.h"
+#include "system/ProcessSoundPlayer.h"
 
 #include <QEventLoop>
 #include <QFile>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/ClockSync.h"
+#include "system/ClockSync.h"
 
 namespace lumetick::test {
 

@@ -6,10 +6,10 @@
 // each sound and moves the clock on by its length, scripted answers for the
 // common dialogs and modal windows, and a record of the program's end.
 
-#include "core/Clock.h"
-#include "core/ClockModel.h"
-#include "core/SettingsStore.h"
-#include "core/AlarmPlayer.h"
+#include "system/Clock.h"
+#include "model/ClockModel.h"
+#include "system/SettingsStore.h"
+#include "system/AlarmPlayer.h"
 #include "support/ManualClock.h"
 #include "support/StandInClockSync.h"
 #include "support/VirtualScheduler.h"

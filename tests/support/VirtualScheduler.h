@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/Clock.h"
-#include "core/Timer.h"
+#include "system/Clock.h"
+#include "system/Timer.h"
 #include "support/ManualClock.h"
 
 #include <functional>

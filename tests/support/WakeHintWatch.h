@@ -12,7 +12,7 @@
 // announcement or the UTC clock (a countdown counts only with a text other
 // than the title's).
 
-#include "core/ClockModel.h"
+#include "model/ClockModel.h"
 #include "support/ManualClock.h"
 #include "support/VirtualScheduler.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The system clock's synchronisation: the operator's text, the caption's
 // mark, when the kernel is asked again, and the real kernel read.
-#include "core/ClockSync.h"
-#include "core/ClockSyncWatch.h"
+#include "system/ClockSync.h"
+#include "system/ClockSyncWatch.h"
 #include "support/ManualClock.h"
 #include "support/StandInClockSync.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command line, and a second start handing over to the running program.
-#include "core/CommandLine.h"
-#include "core/SingleInstance.h"
+#include "app/CommandLine.h"
+#include "system/SingleInstance.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // When transmit detection starts and stops the station ID reminder: runs of
 // events on a virtual time line, each with what the rule answers.
-#include "core/OnAirRule.h"
+#include "model/OnAirRule.h"
 
 #include <gtest/gtest.h>
 

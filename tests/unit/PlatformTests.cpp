@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Twips conversion, the virtual-time scheduler's rules and the real timer's
 // phase lock.
-#include "core/LocalClockText.h"
-#include "core/QtTimer.h"
-#include "core/TerminationSignals.h"
-#include "core/Twips.h"
+#include "model/LocalClockText.h"
+#include "system/QtTimer.h"
+#include "system/TerminationSignals.h"
+#include "ui/Twips.h"
 #include "support/VirtualScheduler.h"
 
 #include <QCoreApplication>

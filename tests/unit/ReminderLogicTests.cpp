@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The station ID reminder's and the WWV announcement's decisions.
-#include "core/AlarmRules.h"
+#include "model/AlarmRules.h"
 
 #include <QTimeZone>
 

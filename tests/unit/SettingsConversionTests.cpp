@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The text conversions of the settings store and the limits of a stored
 // window position.
-#include "core/SettingsText.h"
+#include "model/SettingsText.h"
 
 #include <gtest/gtest.h>
 

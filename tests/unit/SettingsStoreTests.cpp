@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real INI store: round trips, broken files, the lock beside the file
 // and the leftovers of a killed writer.
-#include "core/SettingsStore.h"
+#include "system/SettingsStore.h"
 
 #include <QDateTime>
 #include <QDir>

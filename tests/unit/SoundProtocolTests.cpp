@@ -2,7 +2,7 @@
 // The fields of the lines between the program and its sound helper that say
 // where a sound plays and how loud, and the helper's list of outputs: what
 // each side takes, and what it turns down, hostile texts included.
-#include "core/SoundHelperProtocol.h"
+#include "sound/SoundHelperProtocol.h"
 
 #include <gtest/gtest.h>
 

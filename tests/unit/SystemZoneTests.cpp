@@ -3,8 +3,8 @@
 // UTC time through both daylight-saving changes and at offsets the zone table
 // lacks, the zone's name and offset as the dialog shows them, and the zone
 // timer that writes the text on virtual time.
-#include "core/UtcClock.h"
-#include "core/ZoneClock.h"
+#include "model/UtcClock.h"
+#include "model/ZoneClock.h"
 #include "support/ManualClock.h"
 #include "support/VirtualScheduler.h"
 

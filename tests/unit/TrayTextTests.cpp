@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The tray icon's tooltip.
-#include "core/TrayText.h"
+#include "model/TrayText.h"
 
 #include <gtest/gtest.h>
 

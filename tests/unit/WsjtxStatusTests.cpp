@@ -2,7 +2,7 @@
 // The datagrams of WSJT-X and JTDX, written here with Qt's own QDataStream
 // at the stream versions of their schemas 2 (Qt 5.0) and 3 (Qt 5.2), as the
 // programs write them, and the faults of datagrams that are not theirs.
-#include "core/WsjtxStatus.h"
+#include "system/WsjtxStatus.h"
 
 #include <QDataStream>
 #include <QIODevice>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The zone table, the zone a stored text selects, and the UTC clock text.
-#include "core/UtcClock.h"
-#include "core/ZoneTable.h"
+#include "model/UtcClock.h"
+#include "model/ZoneTable.h"
 
 #include <QDateTime>
 #include <QSet>

@@ -3,7 +3,7 @@
 // the unloading of the other windows at shut-down.
 #include "support/TestPlatform.h"
 
-#include "core/Twips.h"
+#include "ui/Twips.h"
 #include "ui/AboutDialog.h"
 #include "ui/AlarmOptionsDialog.h"
 #include "ui/HelpViewer.h"

@@ -4,8 +4,8 @@
 // guide, ReadMe and default sound of the repository.
 #include "support/TestPlatform.h"
 
-#include "core/ReadMeText.h"
-#include "core/Twips.h"
+#include "ui/ReadMeText.h"
+#include "ui/Twips.h"
 #include "ui/AlarmOptionsDialog.h"
 #include "ui/HelpViewer.h"
 #include "ui/ReadMeViewer.h"

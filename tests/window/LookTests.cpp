@@ -5,8 +5,8 @@
 // shade while the stored values stay as they are; the keys of the dialogs.
 #include "support/TestPlatform.h"
 
-#include "core/Appearance.h"
-#include "core/OnAir.h"
+#include "model/Appearance.h"
+#include "model/OnAir.h"
 #include "ui/AboutDialog.h"
 #include "ui/AlarmOptionsDialog.h"
 #include "ui/Colors.h"

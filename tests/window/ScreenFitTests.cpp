@@ -5,7 +5,7 @@
 // platform's screen list), once at each scale.
 #include "support/TestPlatform.h"
 
-#include "core/Twips.h"
+#include "ui/Twips.h"
 #include "ui/AboutDialog.h"
 #include "ui/AlarmOptionsDialog.h"
 #include "ui/DialogSupport.h"

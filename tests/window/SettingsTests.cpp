@@ -4,7 +4,7 @@
 // cannot be read.
 #include "support/TestPlatform.h"
 
-#include "core/SettingsText.h"
+#include "model/SettingsText.h"
 #include "ui/AlarmOptionsDialog.h"
 #include "ui/ClickLabel.h"
 #include "ui/ZoneDialog.h"

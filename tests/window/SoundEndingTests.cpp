@@ -9,7 +9,7 @@
 #include "support/TestPlatform.h"
 #include "ui/ClickLabel.h"
 
-#include "core/LocalClockText.h"
+#include "model/LocalClockText.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,7 +4,7 @@
 // of leaving the dialog, and the UTC clock that the zone timers write.
 #include "support/TestPlatform.h"
 
-#include "core/UtcClock.h"
+#include "model/UtcClock.h"
 #include "ui/ClickLabel.h"
 #include "ui/Colors.h"
 #include "ui/OtherWindows.h"

@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "model/Announcement.h"
+#include "model/Appearance.h"
+#include "model/OnAir.h"
+#include "model/Options.h"
+#include "model/Reminder.h"
+#include "sound/SoundOutput.h"
+#include "system/Timer.h"
+#include "model/ZoneClock.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace lumetick {
+
+class AlarmPlayer;
+class Clock;
+
+// The program's state and its clockwork, free of any window: the options,
+// the station ID reminder, the hourly announcement, the UTC clock, the two
+// alarm sounds and the title text. The main timer (Timer1, 500 ms) reads the
+// local time, arms the announcement in its second and asks the window to
+// apply its title rule.
+//
+// An alarm's sound plays beside the clock: while the model is sounding, the
+// alarm timers (tmrID, tmrWWV, tmrSilent) are held (a tick that falls due
+// fires once afterwards), the alarm's caption is the window's title whatever
+// state the window is in, and the window holds the user's commands; the
+// main tick and the zone timer go on, so the clocks show the true time.
+//
+// Timers are made in a fixed order (Timer1, tmrID, tmrWWV, tmrSilent, the
+// zone timer, transmit detection's idle check) because timers that fall due together fire in the order they
+// were made: the main tick's title comes before the zone timer's new UTC text.
+class ClockModel : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kDefaultSound = "default.wav";
+
+    // The two alarms: the station ID reminder and the hourly announcement,
+    // whether they sound or only flash the window.
+    enum class AlarmKind { Reminder, Announcement };
+    Q_ENUM(AlarmKind)
+
+    ClockModel(const Clock& clock, TimerFactory& timers, AlarmPlayer& sound, QObject* parent = nullptr);
+    ~ClockModel() override;
+
+    // Starts the main tick (the window that shows the clock is there).
+    void startClock();
+    // The program is ending (its close sequence runs): a sound that plays
+    // stops at once and nothing of its alarm follows (no flash on the way
+    // out), and no alarm sound starts any more. A timer that falls due
+    // before the event loop has ended would otherwise play one whole, with
+    // nothing left to stop it.
+    void endSounds();
+
+    const Clock& clock() const { return clock_; }
+    Options& options() { return options_; }
+    const Options& options() const { return options_; }
+    Appearance& appearance() { return appearance_; }
+    const Appearance& appearance() const { return appearance_; }
+    Reminder& reminder() { return *reminder_; }
+    Announcement& announcement() { return *announcement_; }
+    ZoneClock& zone() { return *zone_; }
+    OnAir& onAir() { return *onAir_; }
+    const OnAir& onAir() const { return *onAir_; }
+    const ZoneClock& zone() const { return *zone_; }
+    Timer& mainTimer() { return *mainTimer_; }
+
+    // The title shown while the window is not minimized: "Lumetick", the
+    // countdown, or the alarm's name after a silent alarm.
+    QString titleText() const { return titleText_; }
+    void setTitleText(const QString& text);
+    // The window's title for a window state: the alarm's caption while its
+    // sound plays, else the UTC clock and " Zulu" while minimized, the title
+    // text otherwise, followed by what transmit detection hears while it is
+    // on.
+    QString windowTitle(bool minimized) const;
+
+    // True from the start of a sound (an alarm's or a test of one) to its
+    // end: see the class comment.
+    bool sounding() const { return sounding_; }
+
+    // The alarm sounds' paths as chosen (relative paths are resolved against
+    // the program's folder); empty until start-up fills in the default.
+    QString reminderSoundFile() const { return reminderSoundFile_; }
+    QString announcementSoundFile() const { return announcementSoundFile_; }
+    void setReminderSoundFile(const QString& path) { reminderSoundFile_ = path; }
+    void setAnnouncementSoundFile(const QString& path) { announcementSoundFile_ = path; }
+    // Empty paths become the default sound.
+    void fillInDefaultSounds();
+    // Where the alarms play and how loud: every sound of an alarm, its
+    // warm-up and its test take them from here.
+    const SoundOutput& soundOutput() const { return soundOutput_; }
+    void setSoundOutput(const SoundOutput& output) { soundOutput_ = output; }
+    void setAlarmDevice(const QString& device) { soundOutput_.device = device; }
+    void setAlarmVolume(AlarmKind kind, int percent);
+    int alarmVolume(AlarmKind kind) const;
+    // Plays an alarm's sound as a test, on the alarms' output at its volume;
+    // nothing while a sound plays.
+    void testAlarmSound(AlarmKind kind);
+
+    // The local clock text of now.
+    QString localTimeText() const;
+    // Shows the local time now, between main ticks.
+    void refreshLocalTime();
+
+signals:
+    void localTimeChanged(const QString& text);
+    // The window applies its title rule now.
+    void titleRuleDue();
+    // A caption shown as the title at once, whatever the window's state (an
+    // alarm's name while its sound plays).
+    void captionShown(const QString& caption);
+    // A sound began (true) or ended (false). At the end, whatever the alarm
+    // does after its sound has been done, and the held timers fire next.
+    void soundingChanged(bool sounding);
+    // An alarm fell due: the window flashes if the silent alarm is on.
+    void silentAlarmDue();
+    // An alarm is being carried out, in any of its forms; sent before its
+    // sound. The window asks for attention and the desktop is told.
+    void alarmFired(lumetick::ClockModel::AlarmKind kind);
+    // The alarm's sound could not be played, and why (the file and the
+    // reason), right after it was tried.
+    void alarmSoundFailed(lumetick::ClockModel::AlarmKind kind, const QString& file, const QString& why);
+
+private:
+    void mainTick();
+    void reminderAlarm();
+    void announcementAlarm();
+    // Plays `path` as `stream`, showing `caption` meanwhile (none: the title
+    // is left as it is), and runs `after` with the player's problem at the
+    // end, unless the program ends first.
+    void startSound(AlarmKind kind, const char* stream, const QString& path, const QString& caption,
+                    std::function<void(const QString& problem)> after);
+    void soundFinished(const QString& problem);
+    void holdAlarmTimers(bool held);
+    // A sound that could not be played is told at once.
+    void tellSoundProblem(AlarmKind kind, const QString& path, const QString& problem);
+    // Warms the sound player up for the alarm sound due in the next moment,
+    // and lets a warm-up go when none is.
+    void warmUpSound();
+    // A play used (or dropped) the player's warm-up.
+    void warmUpUsed() { warmPath_.reset(); }
+
+    const Clock& clock_;
+    AlarmPlayer& sound_;
+    Options options_;
+    Appearance appearance_;
+    std::unique_ptr<Timer> mainTimer_;
+    std::unique_ptr<Reminder> reminder_;
+    std::unique_ptr<Announcement> announcement_;
+    std::unique_ptr<ZoneClock> zone_;
+    std::unique_ptr<OnAir> onAir_;
+    QString titleText_;
+    QString reminderSoundFile_;
+    QString announcementSoundFile_;
+    SoundOutput soundOutput_;
+    // The path the sound player is warmed up for, while it is.
+    std::optional<QString> warmPath_;
+    bool soundsEnded_ = false;
+    bool sounding_ = false;
+    QString caption_;
+    std::function<void(const QString&)> afterSound_;
+};
+
+} // namespace lumetick

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "model/AlarmRules.h"
+
+#include <QDateTime>
+
+#include <optional>
+
+namespace lumetick {
+
+// Which alarm's sound comes next within the warm-up lead, read in one main
+// tick: the reading now and those that the program's ticks will take in the
+// next kSoundWarmUpLeadMs, a quarter of a second apart, checked against the
+// alarms' own decision functions; the earliest alarm wins. `inThisSecond`
+// tells that the alarm's second is the one now: its sound may already have
+// played (a warm-up is then not made again) or be about to (a warm-up is
+// kept). Nothing when no alarm with its sound on falls in that span.
+inline constexpr qint64 kSoundWarmUpLeadMs = 2000;
+inline constexpr qint64 kSoundWarmUpStepMs = 250;
+
+struct SoundDueSoon {
+    enum Kind { Reminder, Announcement } kind;
+    bool inThisSecond;
+};
+
+// `reminderStart` is the running reminder's cycle start, or nothing when it
+// does not run or its sound is off.
+inline std::optional<SoundDueSoon> soundDueSoon(const QDateTime& now, const std::optional<QDateTime>& reminderStart,
+                                                bool announcementSoundOn) {
+    // The readings ahead on now's offset from UTC: a local time would look
+    // up the system's zone at every step, some twenty times a tick, and no
+    // alarm second lies within two seconds of a daylight-saving change.
+    const QDateTime fixed = now.toOffsetFromUtc(now.offsetFromUtc());
+    const qint64 nowSecs = fixed.toSecsSinceEpoch();
+    for (qint64 ms = 0; ms <= kSoundWarmUpLeadMs; ms += kSoundWarmUpStepMs) {
+        const QDateTime t = fixed.addMSecs(ms);
+        const bool inThisSecond = t.toSecsSinceEpoch() == nowSecs;
+        if (reminderStart && isAlarmMoment(minutesElapsed(*reminderStart, t), t.time().second()))
+            return SoundDueSoon{SoundDueSoon::Reminder, inThisSecond};
+        if (announcementSoundOn && isWwvMoment(t.time().minute(), t.time().second()))
+            return SoundDueSoon{SoundDueSoon::Announcement, inThisSecond};
+    }
+    return std::nullopt;
+}
+
+} // namespace lumetick

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "system/TransmitSettings.h"
+#include "system/TransmitSource.h"
+#include "system/WsjtxStatus.h"
+
+#include <QMap>
+#include <QSet>
+
+class QSocketNotifier;
+class QTimer;
+
+namespace lumetick {
+
+// The UDP status of WSJT-X and JTDX, heard on an address and port (a
+// unicast address, any, or a multicast group that it joins). Several
+// instances may send to it; the station transmits while any of them says
+// so. An instance that closes, or is silent for a minute (they send a
+// heartbeat every 15 s), no longer counts. A datagram that is not theirs,
+// or not whole, is dropped with one line on standard error for each kind of
+// fault, the first time it is seen.
+class WsjtxListener : public TransmitSource {
+    Q_OBJECT
+public:
+    WsjtxListener(const TransmitSettings& settings, QObject* parent = nullptr);
+    ~WsjtxListener() override;
+
+    // Reads what a datagram says (the socket's handler, and tests).
+    void take(QByteArrayView datagram);
+
+private:
+    void open();
+    void readPending();
+    void expireSilent();
+    void tell();
+
+    TransmitSettings settings_;
+    QString name_;
+    int fd_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
+    QTimer* retry_ = nullptr;
+    QTimer* expiry_ = nullptr;
+    // Each instance heard, with whether it transmits and when it last spoke
+    // (the monotonic clock, ms).
+    struct Instance {
+        bool transmitting = false;
+        qint64 heardMs = 0;
+    };
+    QMap<QString, Instance> instances_;
+    QSet<int> faultsSaid_;
+    QString said_;
+    bool transmittingSaid_ = false;
+};
+
+} // namespace lumetick
