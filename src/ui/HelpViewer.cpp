@@ -39,14 +39,19 @@ bool isInside(const QString& path, const QString& folder) {
 }
 
 // The bytes of the regular file at `canonical`, read within the size limit,
-// or nothing. The file is opened without waiting and without following a
-// link, and looked at again once open: a pipe or a device put in its place
-// since it was looked at would otherwise hold the window or never end.
+// or nothing. Anything but a regular file is never opened (opening a pipe
+// lets a writer waiting on it go on; opening a device can act on it). The
+// file is opened without waiting and without following a link, and looked
+// at again once open: a pipe or a device put in its place since it was
+// looked at would otherwise hold the window or never end.
 std::optional<QByteArray> readGuideFile(const QString& canonical) {
-    const int fd = ::open(QFile::encodeName(canonical).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    const QByteArray name = QFile::encodeName(canonical);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kHelpLimitBytes)
+        return std::nullopt;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    struct stat st {};
     QFile file;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kHelpLimitBytes
         || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
