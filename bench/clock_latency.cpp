@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
     // the program's own folder would find it.
     ProcessSoundPlayer helper(realSound ? QFile::decodeName(argv[3]) : QString());
     DesktopPlatform desktop(realSound ? static_cast<AlarmPlayer*>(&helper) : &silent);
-    ClockModel model(desktop.clock(), desktop.timers(), desktop.sound());
+    ClockModel model(desktop.clock(), desktop.timers(), desktop.sound(), desktop.platform().settings,
+                     desktop.platform().clockSync);
     MainWindow form(desktop.platform(), model);
     SecondWatcher formWatcher(form.findChild<QLabel*>(QStringLiteral("lblLocalTime")), QStringLiteral("lumetick"));
     form.start();

@@ -209,7 +209,8 @@ int main(int argc, char** argv) {
                      "lumetick: this Wayland session cannot offer: %s; where an X server is reachable too "
                      "(XWayland), start without -platform wayland to have them\n",
                      featuresMissingOnWayland().join(QStringLiteral("; ")).toLocal8Bit().constData());
-    ClockModel model(desktop.clock(), desktop.timers(), desktop.sound());
+    ClockModel model(desktop.clock(), desktop.timers(), desktop.sound(), desktop.platform().settings,
+                     desktop.platform().clockSync);
     MainWindow window(desktop.platform(), model);
     // Started together with the window manager, the window is still seen.
     new MapWatch(window);

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 
 namespace lumetick {
@@ -22,6 +23,14 @@ qint64 minutesElapsed(const QDateTime& start, const QDateTime& now);
 // The countdown title for an elapsed count of 0 to 9 ("( 10 ) Lumetick" …
 // "( 1 ) Lumetick"); nothing for any other count, which leaves the title.
 std::optional<QString> countdownTitle(qint64 elapsed);
+
+// The minutes left in the cycle as the countdown shows them, 10 to 1: a
+// count outside the cycle's ten minutes (the alarm minute before the next
+// cycle begins, or a clock set back before the start) shows the nearest end
+// of the countdown.
+constexpr int countdownMinutesLeft(qint64 elapsed) {
+    return kIdCycleMinutes - int(std::clamp<qint64>(elapsed, 0, kIdCycleMinutes - 1));
+}
 
 // The alarm falls in the tick that reads elapsed 10 and second 1.
 constexpr bool isAlarmMoment(qint64 elapsed, int second) { return elapsed == kIdCycleMinutes && second == 1; }

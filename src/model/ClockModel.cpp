@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/ClockModel.h"
 
+#include "model/AlarmRules.h"
+#include "model/LocalClockText.h"
+#include "model/SettingsRecord.h"
+#include "model/SoundWarmUp.h"
 #include "system/AlarmPlayer.h"
 #include "system/Clock.h"
-#include "model/LocalClockText.h"
-#include "model/SoundWarmUp.h"
+#include "system/ClockSyncWatch.h"
 
 #include <algorithm>
 #include <utility>
@@ -15,14 +18,19 @@ namespace {
 constexpr char kTitle[] = "Lumetick";
 constexpr char kReminderCaption[] = "Station ID Reminder";
 constexpr char kAnnouncementCaption[] = "WWV Announcement";
+// Alarms of one kind this close together are one alarm: its timer acting
+// again in the same moment (the announcement's second). The desktop is
+// told of it once.
+constexpr qint64 kSameAlarmMs = 2000;
 // The names under which the desktop's mixer lists the sounds.
 constexpr char kReminderStream[] = "ID reminder";
 constexpr char kAnnouncementStream[] = "Time-signal announcement";
 constexpr char kTestStream[] = "Alarm sound test";
 } // namespace
 
-ClockModel::ClockModel(const Clock& clock, TimerFactory& timers, AlarmPlayer& sound, QObject* parent)
-    : QObject(parent), clock_(clock), sound_(sound), mainTimer_(timers.create(500)),
+ClockModel::ClockModel(const Clock& clock, TimerFactory& timers, AlarmPlayer& sound, SettingsStore& settings,
+                       ClockSync* clockSync, QObject* parent)
+    : QObject(parent), clock_(clock), sound_(sound), settings_(settings), mainTimer_(timers.create(500)),
       reminder_(std::make_unique<Reminder>(clock, timers)),
       announcement_(std::make_unique<Announcement>(clock, timers)), zone_(std::make_unique<ZoneClock>(clock, timers)),
       onAir_(std::make_unique<OnAir>(clock, timers, *reminder_)) {
@@ -31,20 +39,39 @@ ClockModel::ClockModel(const Clock& clock, TimerFactory& timers, AlarmPlayer& so
     // says so; Timer1 and the zone timer act on every tick.
     reminder_->timer().setWakeHint([this](qint64 nowMs) { return reminder_->nextActionMs(nowMs, titleText_); });
     connect(reminder_.get(), &Reminder::countdownChanged, this, &ClockModel::setTitleText);
+    connect(reminder_.get(), &Reminder::stateChanged, this, &ClockModel::sendMinutesLeft);
+    connect(reminder_.get(), &Reminder::countdownChanged, this, &ClockModel::sendMinutesLeft);
     connect(reminder_.get(), &Reminder::alarmDue, this, &ClockModel::reminderAlarm);
-    connect(onAir_.get(), &OnAir::statusChanged, this, &ClockModel::titleRuleDue);
+    connect(onAir_.get(), &OnAir::statusChanged, this, &ClockModel::sendTitles);
     connect(announcement_.get(), &Announcement::announcementDue, this, &ClockModel::announcementAlarm);
+    // The silent announcement: no sound, the flash at once.
     connect(announcement_.get(), &Announcement::silentAlarmDue, this, [this] {
-        emit alarmFired(AlarmKind::Announcement);
-        emit silentAlarmDue();
+        sendAlarm(AlarmKind::Announcement, true, options_.silentAlarm(), options_.notify());
     });
     connect(&sound_, &AlarmPlayer::finished, this, &ClockModel::soundFinished);
+    if (clockSync != nullptr) {
+        clockSync_ = std::make_unique<ClockSyncWatch>(clock, *clockSync);
+        connect(clockSync_.get(), &ClockSyncWatch::statusRead, this, &ClockModel::clockSyncRead);
+        // Each UTC clock update asks; the watch reads at most once a minute.
+        connect(zone_.get(), &ZoneClock::utcTextChanged, clockSync_.get(), &ClockSyncWatch::refresh);
+    }
 }
 
-void ClockModel::startClock() { mainTimer_->setEnabled(true); }
+void ClockModel::startClock() {
+    mainTimer_->setEnabled(true);
+    if (clockSync_)
+        clockSync_->refresh();
+}
+
+std::optional<ClockSyncStatus> ClockModel::clockSyncStatus() const {
+    if (!clockSync_)
+        return std::nullopt;
+    return clockSync_->status();
+}
 
 // Timers go first: a tick must never reach a half-destroyed model.
 ClockModel::~ClockModel() {
+    clockSync_.reset();
     onAir_.reset();
     mainTimer_.reset();
     zone_.reset();
@@ -66,6 +93,135 @@ QString ClockModel::windowTitle(bool minimized) const {
         return zone_->utcText() + QStringLiteral(" Zulu");
     const QString onAir = onAir_->status();
     return onAir.isEmpty() ? titleText_ : titleText_ + QStringLiteral(" - ") + onAir;
+}
+
+void ClockModel::sendTitles() { emit titleChanged(windowTitle(false), windowTitle(true)); }
+
+std::optional<int> ClockModel::reminderMinutesLeft() const {
+    if (!reminder_->isRunning())
+        return std::nullopt;
+    return countdownMinutesLeft(minutesElapsed(reminder_->startTime(), clock_.now()));
+}
+
+void ClockModel::sendMinutesLeft() {
+    const std::optional<int> left = reminderMinutesLeft();
+    if (left == minutesLeft_)
+        return;
+    minutesLeft_ = left;
+    emit reminderMinutesLeftChanged(left);
+}
+
+void ClockModel::sendAlarm(AlarmKind kind, bool attention, bool flash, bool notify) {
+    AlarmEvent e;
+    e.kind = kind;
+    e.moment = clock_.now();
+    e.localText = localClockText(e.moment.time());
+    e.attention = attention;
+    e.flash = flash;
+    e.notify = notify;
+    emit alarm(e);
+}
+
+// ---- option commands ----
+
+void ClockModel::setSilentAlarm(bool on) { options_.setSilentAlarm(on); }
+void ClockModel::setReminderSound(bool on) { options_.setReminderSound(on); }
+void ClockModel::setNotify(bool on) { options_.setNotify(on); }
+void ClockModel::setAlwaysOnTop(bool on) { options_.setAlwaysOnTop(on); }
+void ClockModel::setTrayIcon(bool on) { options_.setTrayIcon(on); }
+
+// The announcement's sound option also starts tmrWWV, which then stays on
+// for the rest of the run, or stops it.
+void ClockModel::setAnnouncementSound(bool on) {
+    options_.setAnnouncementSound(on);
+    announcement_->setSoundTimerEnabled(on);
+}
+
+void ClockModel::restoreDefaults() {
+    reminderSoundFile_ = QString::fromLatin1(kDefaultSound);
+    announcementSoundFile_ = QString::fromLatin1(kDefaultSound);
+    appearance_.resetToDefaults();
+    options_.resetToDefaults();
+}
+
+// ---- stored settings ----
+
+SettingsRecord ClockModel::settings() const {
+    SettingsRecord r;
+    r.reminderSoundFile = reminderSoundFile_;
+    r.announcementSoundFile = announcementSoundFile_;
+    r.alarmOutput = soundOutput_;
+    r.backColor = appearance_.color(Appearance::Part::Background);
+    r.localTimeColor = appearance_.color(Appearance::Part::LocalTime);
+    r.localLabelColor = appearance_.color(Appearance::Part::LocalLabel);
+    r.utcTimeColor = appearance_.color(Appearance::Part::UtcTime);
+    r.utcLabelColor = appearance_.color(Appearance::Part::UtcLabel);
+    r.timeZone = zone_->timeZoneText();
+    r.silentAlarm = options_.silentAlarm();
+    r.reminderSound = options_.reminderSound();
+    r.announcementSound = options_.announcementSound();
+    r.notify = options_.notify();
+    r.followSystemZone = zone_->followsSystemZone();
+    r.alwaysOnTop = options_.alwaysOnTop();
+    r.trayIcon = options_.trayIcon();
+    if (onAir_->settingsKept())
+        r.transmit = onAir_->settings();
+    return r;
+}
+
+void ClockModel::applySettings(const SettingsRecord& r) {
+    reminderSoundFile_ = r.reminderSoundFile;
+    announcementSoundFile_ = r.announcementSoundFile;
+    soundOutput_ = r.alarmOutput;
+    appearance_.setColor(Appearance::Part::Background, r.backColor);
+    appearance_.setColor(Appearance::Part::LocalTime, r.localTimeColor);
+    appearance_.setColor(Appearance::Part::LocalLabel, r.localLabelColor);
+    appearance_.setColor(Appearance::Part::UtcTime, r.utcTimeColor);
+    appearance_.setColor(Appearance::Part::UtcLabel, r.utcLabelColor);
+    options_.setSilentAlarm(r.silentAlarm);
+    options_.setReminderSound(r.reminderSound);
+    options_.setAnnouncementSound(r.announcementSound);
+    options_.setNotify(r.notify);
+    options_.setAlwaysOnTop(r.alwaysOnTop);
+    options_.setTrayIcon(r.trayIcon);
+    zone_->setFollowSystemZone(r.followSystemZone);
+    zone_->restore(r.timeZone);
+    onAir_->restore(r.transmit);
+}
+
+SettingsRecord ClockModel::loadSettings() {
+    SettingsRecord r = settings();
+    firstStart_ = !settingsStored(settings_);
+    readSettings(settings_, r);
+    applySettings(r);
+    return r;
+}
+
+bool ClockModel::saveAlarmFiles() { return writeAlarmFiles(settings_, settings()); }
+
+bool ClockModel::saveMainSettings(const WindowSettings& window) {
+    SettingsRecord r = settings();
+    r.positionTop = window.positionTop;
+    r.positionLeft = window.positionLeft;
+    r.largeClock = window.largeClock;
+    return writeMainSettings(settings_, r);
+}
+
+std::optional<SettingsProblem> ClockModel::saveAll(const WindowSettings& window) {
+    std::optional<SettingsProblem> problem;
+    if (!saveAlarmFiles())
+        problem = settings_.lastWriteProblem();
+    if (!saveMainSettings(window) && !problem)
+        problem = settings_.lastWriteProblem();
+    return problem;
+}
+
+QString ClockModel::alarmSoundFile(AlarmKind kind) const {
+    return kind == AlarmKind::Reminder ? reminderSoundFile_ : announcementSoundFile_;
+}
+
+void ClockModel::setAlarmSoundFile(AlarmKind kind, const QString& path) {
+    (kind == AlarmKind::Reminder ? reminderSoundFile_ : announcementSoundFile_) = path;
 }
 
 void ClockModel::fillInDefaultSounds() {
@@ -118,7 +274,7 @@ void ClockModel::startSound(AlarmKind kind, const char* stream, const QString& p
     holdAlarmTimers(true);
     emit soundingChanged(true);
     if (!caption.isEmpty())
-        emit captionShown(caption);
+        emit titleChanged(caption, caption);
     sound_.setStreamName(QString::fromLatin1(stream));
     sound_.setOutput(soundOutput_.deviceName(), alarmVolume(kind));
     sound_.play(path);
@@ -135,9 +291,8 @@ void ClockModel::soundFinished(const QString& problem) {
         return;
     if (after)
         after(problem);
-    // The caption has gone: the title rule shows what is now, as the main
-    // tick would.
-    emit titleRuleDue();
+    // The caption has gone: the titles of now, as the main tick sends them.
+    sendTitles();
     holdAlarmTimers(false);
     emit soundingChanged(false);
 }
@@ -153,12 +308,13 @@ QString ClockModel::localTimeText() const { return localClockText(clock_.now().t
 
 void ClockModel::refreshLocalTime() { emit localTimeChanged(localTimeText()); }
 
+// One reading of the clock gives the local clock text, the minute and the
+// second, so that they always agree.
 void ClockModel::mainTick() {
-    const int minute = clock_.now().time().minute();
-    const int second = clock_.now().time().second();
-    refreshLocalTime();
-    announcement_->check(minute, second, options_.announcementSound(), options_.silentAlarm());
-    emit titleRuleDue();
+    const QTime now = clock_.now().time();
+    emit localTimeChanged(localClockText(now));
+    announcement_->check(now.minute(), now.second(), options_.announcementSound(), options_.silentAlarm());
+    sendTitles();
     if (!reminder_->isRunning())
         titleText_ = QString::fromLatin1(kTitle);
     warmUpSound();
@@ -185,7 +341,7 @@ void ClockModel::warmUpSound() {
         }
         return;
     }
-    const bool reminder = due->kind == SoundDueSoon::Reminder;
+    const bool reminder = due->kind == AlarmKind::Reminder;
     const QString& path = reminder ? reminderSoundFile_ : announcementSoundFile_;
     // In the alarm's own second with nothing warm, its sound has used the
     // warm-up already (or is too close to gain from one).
@@ -202,20 +358,21 @@ void ClockModel::warmUpSound() {
 // meanwhile. A request to end the program stops the sound, and then nothing
 // more happens here: no flash before the program ends.
 void ClockModel::reminderAlarm() {
-    emit alarmFired(AlarmKind::Reminder);
     if (!options_.reminderSound()) {
         if (options_.silentAlarm())
             titleText_ = QString::fromLatin1(kReminderCaption);
-        emit silentAlarmDue();
+        sendAlarm(AlarmKind::Reminder, true, options_.silentAlarm(), options_.notify());
         return;
     }
+    sendAlarm(AlarmKind::Reminder, true, false, options_.notify());
     const QString path = reminderSoundFile_;
     startSound(AlarmKind::Reminder, kReminderStream, path, QString::fromLatin1(kReminderCaption), [this, path](const QString& problem) {
         tellSoundProblem(AlarmKind::Reminder, path, problem);
         titleText_ = QString::fromLatin1(kTitle);
-        if (options_.silentAlarm())
+        if (options_.silentAlarm()) {
             titleText_ = QString::fromLatin1(kReminderCaption);
-        emit silentAlarmDue();
+            sendAlarm(AlarmKind::Reminder, false, true, false);
+        }
     });
 }
 
@@ -224,13 +381,16 @@ void ClockModel::announcementAlarm() {
     // plays: tmrWWV, held meanwhile, plays it after that one.
     if (sounding_)
         return;
-    emit alarmFired(AlarmKind::Announcement);
+    sendAlarm(AlarmKind::Announcement, true, false, options_.notify());
     const QString path = announcementSoundFile_;
     startSound(AlarmKind::Announcement, kAnnouncementStream, path, QString::fromLatin1(kAnnouncementCaption),
                [this, path](const QString& problem) {
                    tellSoundProblem(AlarmKind::Announcement, path, problem);
-                   emit captionShown(titleText_);
-                   emit silentAlarmDue();
+                   // The caption gives way to the title text (whatever
+                   // the window's state) for the flash.
+                   emit titleChanged(titleText_, titleText_);
+                   if (options_.silentAlarm())
+                       sendAlarm(AlarmKind::Announcement, false, true, false);
                });
 }
 

@@ -55,6 +55,15 @@ struct SettingsRecord {
     SoundOutput alarmOutput;
 };
 
+// What the main window keeps of itself in the settings, handed to the main
+// save point: its place (nothing where it is not known) and whether it shows
+// the large clock view (nothing: not written).
+struct WindowSettings {
+    std::optional<double> positionTop;
+    std::optional<double> positionLeft;
+    std::optional<bool> largeClock;
+};
+
 // Reads the stored settings over `r`: a key that is missing, or whose text
 // names no valid value, leaves the record's value as it is. A stored position
 // is the number at the start of its text (0 when there is none); a position

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/AlarmEvent.h"
 #include "model/AlarmRules.h"
 
 #include <QDateTime>
@@ -20,7 +21,7 @@ inline constexpr qint64 kSoundWarmUpLeadMs = 2000;
 inline constexpr qint64 kSoundWarmUpStepMs = 250;
 
 struct SoundDueSoon {
-    enum Kind { Reminder, Announcement } kind;
+    AlarmKind kind;
     bool inThisSecond;
 };
 
@@ -37,9 +38,9 @@ inline std::optional<SoundDueSoon> soundDueSoon(const QDateTime& now, const std:
         const QDateTime t = fixed.addMSecs(ms);
         const bool inThisSecond = t.toSecsSinceEpoch() == nowSecs;
         if (reminderStart && isAlarmMoment(minutesElapsed(*reminderStart, t), t.time().second()))
-            return SoundDueSoon{SoundDueSoon::Reminder, inThisSecond};
+            return SoundDueSoon{AlarmKind::Reminder, inThisSecond};
         if (announcementSoundOn && isWwvMoment(t.time().minute(), t.time().second()))
-            return SoundDueSoon{SoundDueSoon::Announcement, inThisSecond};
+            return SoundDueSoon{AlarmKind::Announcement, inThisSecond};
     }
     return std::nullopt;
 }

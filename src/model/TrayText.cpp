@@ -3,13 +3,11 @@
 
 #include "model/AlarmRules.h"
 
-#include <algorithm>
-
 namespace lumetick {
 
-QString trayToolTip(bool reminderRunning, qint64 minutesElapsed, const QString& utcText) {
-    if (reminderRunning)
-        return *countdownTitle(std::clamp<qint64>(minutesElapsed, 0, kIdCycleMinutes - 1));
+QString trayToolTip(std::optional<int> minutesLeft, const QString& utcText) {
+    if (minutesLeft)
+        return *countdownTitle(kIdCycleMinutes - *minutesLeft);
     if (utcText.isEmpty())
         return QStringLiteral("Lumetick");
     return utcText + QStringLiteral(" Zulu");

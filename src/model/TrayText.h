@@ -3,14 +3,15 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace lumetick {
 
-// The tray icon's tooltip. While the station ID reminder runs, the countdown
-// of its cycle as the title shows it ("( 7 ) Lumetick"); a count outside the
-// cycle's ten minutes (the alarm minute before the next cycle begins, or a
-// clock set back before the start) shows the nearest end of the countdown.
-// While it is stopped, the UTC clock as the minimized title shows it
-// ("9:07 Zulu"), or the program's name before the UTC clock has a text.
-QString trayToolTip(bool reminderRunning, qint64 minutesElapsed, const QString& utcText);
+// The tray icon's tooltip. While the station ID reminder runs (`minutesLeft`
+// holds its countdown, 10 to 1), the countdown as the title shows it
+// ("( 7 ) Lumetick"). While it is stopped, the UTC clock as the minimized
+// title shows it ("9:07 Zulu"), or the program's name before the UTC clock
+// has a text.
+QString trayToolTip(std::optional<int> minutesLeft, const QString& utcText);
 
 } // namespace lumetick

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/AlarmNotifier.h"
 
-#include "system/Clock.h"
 #include "model/LocalClockText.h"
 #include "ui/SessionBus.h"
 
@@ -29,10 +28,10 @@ const QString kDesktopId = QStringLiteral("org.lumetick.Lumetick");
 constexpr qint64 kSameAlarmMs = 2000;
 } // namespace
 
-AlarmNotice alarmNotice(ClockModel::AlarmKind kind, const QString& localTime, const QString& soundProblem) {
+AlarmNotice alarmNotice(AlarmKind kind, const QString& localTime, const QString& soundProblem) {
     AlarmNotice n;
     // The station ID is the operator's duty; the time signal is a courtesy.
-    if (kind == ClockModel::AlarmKind::Reminder) {
+    if (kind == AlarmKind::Reminder) {
         n.summary = QStringLiteral("Station ID due");
         n.urgency = 1;
     } else {
@@ -61,7 +60,7 @@ AlarmNotice contactEndedNotice(const QString& localTime, int idleSeconds, const 
 
 AlarmNotifier::AlarmNotifier(ClockModel& model, QWidget& window) : QObject(&window), model_(model), window_(window) {
     setObjectName(QStringLiteral("alarmNotifier"));
-    connect(&model, &ClockModel::alarmFired, this, &AlarmNotifier::alarmFired);
+    connect(&model, &ClockModel::alarm, this, &AlarmNotifier::alarm);
     connect(&model, &ClockModel::alarmSoundFailed, this, &AlarmNotifier::soundFailed);
     connect(&model.onAir(), &OnAir::contactEnded, this, &AlarmNotifier::contactEnded);
 }
@@ -72,27 +71,31 @@ void AlarmNotifier::contactEnded(const QString& status) {
     notify(contactEndedNotice(model_.localTimeText(), model_.onAir().settings().idleSeconds, status), 0);
 }
 
-void AlarmNotifier::alarmFired(ClockModel::AlarmKind kind) {
+void AlarmNotifier::alarm(const AlarmEvent& e) {
+    if (!e.attention)
+        return;
     QApplication::alert(&window_);
-    if (!model_.options().notify())
+    Told& told = told_[e.kind];
+    if (!e.notify) {
+        told.notify = false;
         return;
-    const QDateTime now = model_.clock().now();
-    Told& told = told_[kind];
-    if (told.at.isValid() && std::abs(told.at.msecsTo(now)) < kSameAlarmMs)
+    }
+    if (told.notify && told.at.isValid() && std::abs(told.at.msecsTo(e.moment)) < kSameAlarmMs)
         return;
-    told = {now, {}, 0};
-    pending_.push_back({kind, model_.localTimeText(), {}});
+    told = {e.moment, {}, 0, true};
+    pending_.push_back({e.kind, e.localText, {}});
     if (!sendQueued_) {
         sendQueued_ = true;
         QMetaObject::invokeMethod(this, &AlarmNotifier::sendPending, Qt::QueuedConnection);
     }
 }
 
-void AlarmNotifier::soundFailed(ClockModel::AlarmKind kind, const QString& file, const QString& why) {
-    if (!model_.options().notify())
+void AlarmNotifier::soundFailed(AlarmKind kind, const QString& file, const QString& why) {
+    Told& told = told_[kind];
+    // The desktop was not told of this alarm.
+    if (!told.notify)
         return;
     const QString problem = QStringLiteral("%1: %2").arg(QFileInfo(file).fileName(), why);
-    Told& told = told_[kind];
     if (told.soundProblem == problem)
         return;
     told.soundProblem = problem;
@@ -133,7 +136,7 @@ void AlarmNotifier::send(const Pending& p, unsigned replaces) {
     if (const QString onAir = model_.onAir().status(); !onAir.isEmpty())
         notice.body += QLatin1Char('\n') + onAir;
     auto* watcher = new QDBusPendingCallWatcher(notify(notice, replaces), this);
-    const ClockModel::AlarmKind kind = p.kind;
+    const AlarmKind kind = p.kind;
     const QDateTime at = told_[kind].at;
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, kind, at](QDBusPendingCallWatcher* w) {
         const QDBusPendingReply<uint> reply = *w;

@@ -25,15 +25,16 @@ struct AlarmNotice {
 
 // The notice of an alarm that fell due at `localTime` (the local clock
 // text); `soundProblem`, when not empty, says why its sound was not heard.
-AlarmNotice alarmNotice(ClockModel::AlarmKind kind, const QString& localTime, const QString& soundProblem);
+AlarmNotice alarmNotice(AlarmKind kind, const QString& localTime, const QString& soundProblem);
 // The notice of a contact that transmit detection saw end at `localTime`,
 // after `idleSeconds` without a transmission; `status` says what its source
 // is doing.
 AlarmNotice contactEndedNotice(const QString& localTime, int idleSeconds, const QString& status);
 
-// At each alarm the model carries out: marks the main window as asking for
-// attention (QApplication::alert), and, while the Desktop Notifications
-// option is on, sends a notification to the desktop's notification service
+// At each alarm the model carries out, as it falls due: marks the main
+// window as asking for attention (QApplication::alert), and, where the model
+// says the desktop is told (the Desktop Notifications option), sends a
+// notification to the desktop's notification service
 // on the session bus (org.freedesktop.Notifications). The call does not
 // wait for an answer: with no service, or no bus, nothing happens.
 //
@@ -51,13 +52,13 @@ public:
 
 private:
     struct Pending {
-        ClockModel::AlarmKind kind;
+        AlarmKind kind;
         QString localTime;
         QString soundProblem;
     };
 
-    void alarmFired(ClockModel::AlarmKind kind);
-    void soundFailed(ClockModel::AlarmKind kind, const QString& file, const QString& why);
+    void alarm(const AlarmEvent& e);
+    void soundFailed(AlarmKind kind, const QString& file, const QString& why);
     void sendPending();
     void send(const Pending& p, unsigned replaces);
     void contactEnded(const QString& status);
@@ -65,18 +66,20 @@ private:
 
     // The last alarm of a kind that was told: when, what was said of its
     // sound, and the id the service gave its notification (so that a later
-    // word on the same alarm replaces it).
+    // word on the same alarm replaces it); `notify` false once an alarm of
+    // the kind fell due that the desktop is not told of.
     struct Told {
         QDateTime at;
         QString soundProblem;
         unsigned id = 0;
+        bool notify = false;
     };
 
     ClockModel& model_;
     QWidget& window_;
     std::vector<Pending> pending_;
     bool sendQueued_ = false;
-    std::map<ClockModel::AlarmKind, Told> told_;
+    std::map<AlarmKind, Told> told_;
 };
 
 } // namespace lumetick

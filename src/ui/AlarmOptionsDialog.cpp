@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/AlarmOptionsDialog.h"
 
-#include "system/AlarmPlayer.h"
 #include "model/ClockModel.h"
-#include "model/SettingsRecord.h"
+#include "system/AlarmPlayer.h"
 #include "ui/Twips.h"
 #include "ui/Colors.h"
 #include "ui/CommonDialogs.h"
@@ -36,20 +35,14 @@ const QString kSystemDefault = QStringLiteral("system default");
 
 // What sets the two alarms apart in this dialog.
 struct AlarmTexts {
-    QString (ClockModel::*file)() const;
-    void (ClockModel::*setFile)(const QString&);
-    ClockModel::AlarmKind kind;
     const char* prompt;
     const char* testing;
 };
 
-const AlarmTexts& textsFor(AlarmOptionsDialog::Alarm which) {
-    static const AlarmTexts id{&ClockModel::reminderSoundFile, &ClockModel::setReminderSoundFile,
-                               ClockModel::AlarmKind::Reminder, "Please select an ID alarm file.", "Testing ID Alarm!"};
-    static const AlarmTexts wwv{&ClockModel::announcementSoundFile, &ClockModel::setAnnouncementSoundFile,
-                                ClockModel::AlarmKind::Announcement, "Please select a WWV alarm file.",
-                                "Testing WWV Alarm!"};
-    return which == AlarmOptionsDialog::IDAlarmKind ? id : wwv;
+const AlarmTexts& textsFor(AlarmKind which) {
+    static const AlarmTexts id{"Please select an ID alarm file.", "Testing ID Alarm!"};
+    static const AlarmTexts wwv{"Please select a WWV alarm file.", "Testing WWV Alarm!"};
+    return which == AlarmKind::Reminder ? id : wwv;
 }
 
 // What an alarm's label says of its sound: the file's name, the default
@@ -154,8 +147,8 @@ void AlarmOptionsDialog::createControls() {
     };
     lblID = fileLabel("lblID");
     lblWWV = fileLabel("lblWWV");
-    volumeControls(IDAlarmKind, sldIDVolume, spnIDVolume);
-    volumeControls(WWVAlarmKind, sldWWVVolume, spnWWVVolume);
+    volumeControls(AlarmKind::Reminder, sldIDVolume, spnIDVolume);
+    volumeControls(AlarmKind::Announcement, sldWWVVolume, spnWWVVolume);
 
     cboDevice = new QComboBox(clientArea);
     cboDevice->setObjectName(QStringLiteral("cboDevice"));
@@ -203,10 +196,10 @@ void AlarmOptionsDialog::createControls() {
     setTabOrder(spnWWVVolume, sldWWVVolume);
     setTabOrder(sldWWVVolume, cboDevice);
 
-    connect(cmdSelectID, &QPushButton::clicked, this, [this] { chooseAlarmFile(IDAlarmKind); });
-    connect(cmdSelectWWV, &QPushButton::clicked, this, [this] { chooseAlarmFile(WWVAlarmKind); });
-    connect(cmdTestID, &QPushButton::clicked, this, [this] { testAlarm(IDAlarmKind); });
-    connect(cmdTestWWV, &QPushButton::clicked, this, [this] { testAlarm(WWVAlarmKind); });
+    connect(cmdSelectID, &QPushButton::clicked, this, [this] { chooseAlarmFile(AlarmKind::Reminder); });
+    connect(cmdSelectWWV, &QPushButton::clicked, this, [this] { chooseAlarmFile(AlarmKind::Announcement); });
+    connect(cmdTestID, &QPushButton::clicked, this, [this] { testAlarm(AlarmKind::Reminder); });
+    connect(cmdTestWWV, &QPushButton::clicked, this, [this] { testAlarm(AlarmKind::Announcement); });
     connect(cmdOK, &QPushButton::clicked, this, &AlarmOptionsDialog::okClicked);
     // Only the operator's choice is taken: the list filled anew is not one.
     connect(cboDevice, &QComboBox::activated, this,
@@ -215,9 +208,8 @@ void AlarmOptionsDialog::createControls() {
 
 // A slider and a spin box in percent for one alarm's volume, kept together,
 // showing the model's value; a change by the operator goes to the model.
-void AlarmOptionsDialog::volumeControls(Alarm which, QSlider*& slider, QSpinBox*& spin) {
-    const bool id = which == IDAlarmKind;
-    const ClockModel::AlarmKind kind = textsFor(which).kind;
+void AlarmOptionsDialog::volumeControls(AlarmKind kind, QSlider*& slider, QSpinBox*& spin) {
+    const bool id = kind == AlarmKind::Reminder;
     slider = new QSlider(Qt::Horizontal, clientArea);
     slider->setObjectName(QString::fromLatin1(id ? "sldIDVolume" : "sldWWVVolume"));
     spin = new QSpinBox(clientArea);
@@ -250,17 +242,17 @@ void AlarmOptionsDialog::createMenus() {
     mnuExit = mnuFile->addAction(QStringLiteral("E&xit"));
     mnuExit->setObjectName(QStringLiteral("mnuExit"));
 
-    connect(mnuItemID, &QAction::triggered, this, [this] { chooseAlarmFile(IDAlarmKind); });
-    connect(mnuItemWWV, &QAction::triggered, this, [this] { chooseAlarmFile(WWVAlarmKind); });
+    connect(mnuItemID, &QAction::triggered, this, [this] { chooseAlarmFile(AlarmKind::Reminder); });
+    connect(mnuItemWWV, &QAction::triggered, this, [this] { chooseAlarmFile(AlarmKind::Announcement); });
     connect(mnuExit, &QAction::triggered, this, &AlarmOptionsDialog::exitClicked);
 }
 
 // Each label names the file its alarm plays now.
 void AlarmOptionsDialog::showFileNames() {
-    for (const Alarm which : {IDAlarmKind, WWVAlarmKind}) {
+    for (const AlarmKind which : {AlarmKind::Reminder, AlarmKind::Announcement}) {
         const AlarmTexts& t = textsFor(which);
-        QLabel* label = which == IDAlarmKind ? lblID : lblWWV;
-        const QString file = (model_.*t.file)();
+        QLabel* label = which == AlarmKind::Reminder ? lblID : lblWWV;
+        const QString file = model_.alarmSoundFile(which);
         label->setText(fileText(file, platform_.programFolder, t.prompt));
         label->setToolTip(file.isEmpty() ? QString() : QDir(platform_.programFolder).absoluteFilePath(file));
     }
@@ -293,37 +285,32 @@ void AlarmOptionsDialog::showEvent(QShowEvent* e) {
 }
 
 void AlarmOptionsDialog::saveAlarmFiles() {
-    SettingsRecord r;
-    r.reminderSoundFile = model_.reminderSoundFile();
-    r.announcementSoundFile = model_.announcementSoundFile();
-    r.alarmOutput = model_.soundOutput();
-    if (!writeAlarmFiles(platform_.settings, r))
+    if (!model_.saveAlarmFiles())
         emit settingsNotSaved();
 }
 
 void AlarmOptionsDialog::unload() { saveAlarmFiles(); }
 
-void AlarmOptionsDialog::chooseAlarmFile(Alarm which) {
-    const AlarmTexts& t = textsFor(which);
+void AlarmOptionsDialog::chooseAlarmFile(AlarmKind which) {
     platform_.enterProgramFolder();
     // A cancelled chooser changes nothing: the alarm keeps its sound and the
     // label keeps telling whether a file was chosen.
     const auto file =
-        platform_.dialogs.pickFile(this, kSoundFilter, chooserFolder((model_.*t.file)(), platform_.programFolder));
+        platform_.dialogs.pickFile(this, kSoundFilter, chooserFolder(model_.alarmSoundFile(which), platform_.programFolder));
     if (!file)
         return;
-    (model_.*t.setFile)(*file);
+    model_.setAlarmSoundFile(which, *file);
     showFileNames();
 }
 
 // The testing caption stays up for exactly as long as the sound is heard:
 // until the model's sound has ended. One sound at a time.
-void AlarmOptionsDialog::testAlarm(Alarm which) {
+void AlarmOptionsDialog::testAlarm(AlarmKind which) {
     if (model_.sounding())
         return;
     const AlarmTexts& t = textsFor(which);
     setWindowTitle(QString::fromLatin1(t.testing));
-    model_.testAlarmSound(t.kind);
+    model_.testAlarmSound(which);
     if (model_.sounding())
         testing_ = true;
     else

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/AlarmEvent.h"
 #include "sound/SoundOutput.h"
 #include "ui/DialogSupport.h"
 
@@ -33,10 +34,8 @@ public:
     AlarmOptionsDialog(ClockModel& model, const Platform& platform, QWidget* parent);
     ~AlarmOptionsDialog() override;
 
-    enum Alarm { IDAlarmKind, WWVAlarmKind };
-
-    void chooseAlarmFile(Alarm which);
-    void testAlarm(Alarm which);
+    void chooseAlarmFile(AlarmKind which);
+    void testAlarm(AlarmKind which);
     void okClicked();
     void exitClicked();
 
@@ -72,7 +71,7 @@ private:
     void createControls();
     void createMenus();
     void showFileNames();
-    void volumeControls(Alarm which, QSlider*& slider, QSpinBox*& spin);
+    void volumeControls(AlarmKind which, QSlider*& slider, QSpinBox*& spin);
     // Fills the output list: the system's default first, then the server's
     // outputs, and the chosen one also while the server does not have it.
     void showDevices(const QList<SoundDevice>& devices);

@@ -87,8 +87,7 @@ LargeClock::LargeClock(ClockModel& model, Appearance& appearance, QWidget* paren
     connect(&model.zone(), &ZoneClock::utcTextChanged, this, [this](const QString& t) { showClockText(utcTime_, t); });
     // The title as the window shows it while not minimized: in full screen
     // there is no title bar to read the countdown or the alarm's caption in.
-    connect(&model, &ClockModel::titleRuleDue, this, [this] { showTitle(model_.windowTitle(false)); });
-    connect(&model, &ClockModel::captionShown, this, &LargeClock::showTitle);
+    connect(&model, &ClockModel::titleChanged, this, [this](const QString& normal) { showTitle(normal); });
 }
 
 ClickLabel* LargeClock::makeLabel(const char* name) {

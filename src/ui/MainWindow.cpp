@@ -2,10 +2,9 @@
 #include "ui/MainWindow.h"
 
 #include "model/ClockModel.h"
-#include "system/ClockSyncWatch.h"
 #include "model/SettingsRecord.h"
-#include "system/SettingsStore.h"
 #include "model/SettingsText.h"
+#include "system/SettingsStore.h"
 #include "ui/AlarmNotifier.h"
 #include "ui/ClockPanel.h"
 #include "ui/CommonDialogs.h"
@@ -70,13 +69,8 @@ MainWindow::MainWindow(Platform& platform, ClockModel& model, QWidget* parent)
     tray_ = new TrayIcon(model, platform.windows, *this);
     connectMenus();
     connectModel();
+    connect(&model_, &ClockModel::clockSyncRead, panel_, &ClockPanel::showClockSync);
     model_.startClock();
-    if (platform.clockSync != nullptr) {
-        auto* sync = new ClockSyncWatch(platform.clock, *platform.clockSync, this);
-        connect(sync, &ClockSyncWatch::statusRead, panel_, &ClockPanel::showClockSync);
-        connect(&model_.zone(), &ZoneClock::utcTextChanged, sync, &ClockSyncWatch::refresh);
-        sync->refresh();
-    }
 
     // Placement at creation: the client area at 855, 1125 twips, 3870 x 1905.
     placeTwips(this, 855, 1125, 3870, 1905, geometry_.dpi());
@@ -95,19 +89,15 @@ void MainWindow::connectMenus() {
     connectCommand(menus_.alarmSettings, [this] { windows_->openAlarmOptions(); });
     connectCommand(menus_.timeZone, [this] { windows_->openZoneDialog(); });
     connectCommand(menus_.transmit, [this] { windows_->openTransmitDialog(); });
-    // Qt flips an option's tick on a click or a shortcut; the model follows
-    // the tick, and the tick follows the model when the model changes. The
-    // announcement's command also starts or stops tmrWWV.
-    followTick(menus_.silent, &Options::silentAlarm, &Options::setSilentAlarm);
-    followTick(menus_.reminderSound, &Options::reminderSound, &Options::setReminderSound);
-    followTick(menus_.announcementSound, &Options::announcementSound, &Options::setAnnouncementSound);
-    followTick(menus_.notify, &Options::notify, &Options::setNotify);
-    followTick(menus_.onTop, &Options::alwaysOnTop, &Options::setAlwaysOnTop);
-    followTick(menus_.trayIcon, &Options::trayIcon, &Options::setTrayIcon);
-    connectCommand(menus_.announcementSound,
-                   [this] { model_.announcement().setSoundTimerEnabled(menus_.announcementSound->isChecked()); });
-    for (QAction* option : {menus_.silent, menus_.reminderSound, menus_.notify, menus_.onTop, menus_.trayIcon})
-        connectCommand(option, [] {});
+    // Qt flips an option's tick on a click or a shortcut; the model's
+    // command follows the tick (the announcement's also starts or stops
+    // tmrWWV), and the tick follows the model when the model changes.
+    optionCommand(menus_.silent, &Options::silentAlarm, &ClockModel::setSilentAlarm);
+    optionCommand(menus_.reminderSound, &Options::reminderSound, &ClockModel::setReminderSound);
+    optionCommand(menus_.announcementSound, &Options::announcementSound, &ClockModel::setAnnouncementSound);
+    optionCommand(menus_.notify, &Options::notify, &ClockModel::setNotify);
+    optionCommand(menus_.onTop, &Options::alwaysOnTop, &ClockModel::setAlwaysOnTop);
+    optionCommand(menus_.trayIcon, &Options::trayIcon, &ClockModel::setTrayIcon);
     connect(tray_, &TrayIcon::alarmOptionsRequested, this, [this] { whenFree([this] { windows_->openAlarmOptions(); }); });
     connect(tray_, &TrayIcon::exitRequested, this, &MainWindow::exitProgram);
     connectCommand(menus_.backColor, [this] { pickColor(Appearance::Part::Background); });
@@ -137,16 +127,17 @@ void MainWindow::connectModel() {
     connect(&model_.reminder(), &Reminder::stateChanged, this,
             [this](Reminder::State s) { menus_.startStop->setChecked(s == Reminder::State::Running); });
     connect(&model_.options(), &Options::changed, this, &MainWindow::showOptions);
-    connect(&model_, &ClockModel::titleRuleDue, this, &MainWindow::applyTitleRule);
-    connect(&model_, &ClockModel::captionShown, this, &QWidget::setWindowTitle);
+    connect(&model_, &ClockModel::titleChanged, this, [this](const QString& normal, const QString& minimized) {
+        setWindowTitle(windowState() & Qt::WindowMinimized ? minimized : normal);
+    });
     // The commands given during a sound run once the event loop has taken
     // what the sound's end set going.
     connect(&model_, &ClockModel::soundingChanged, this, [this](bool sounding) {
         if (!sounding)
             QMetaObject::invokeMethod(this, &MainWindow::runHeldCommands, Qt::QueuedConnection);
     });
-    connect(&model_, &ClockModel::silentAlarmDue, this, [this] {
-        if (model_.options().silentAlarm())
+    connect(&model_, &ClockModel::alarm, this, [this](const AlarmEvent& e) {
+        if (e.flash)
             flash_->run();
     });
 }
@@ -204,14 +195,17 @@ void MainWindow::connectCommand(QAction* item, std::function<void()> command) {
     });
 }
 
-void MainWindow::followTick(QAction* item, bool (Options::*value)() const, void (Options::*set)(bool)) {
-    connect(item, &QAction::toggled, this, [this, value, set](bool on) {
-        Options& options = model_.options();
-        // The user's flip waits with its item's command.
-        if (on == (options.*value)() || commandsWait())
+// The option's command runs when the item's tick differs from the model's
+// option (the user flipped it); a tick that only follows the model
+// (showOptions) runs none. While commands wait, the item's flip goes back
+// and is made again in its turn (connectCommand).
+void MainWindow::optionCommand(QAction* item, bool (Options::*value)() const, void (ClockModel::*command)(bool)) {
+    connect(item, &QAction::toggled, this, [this, value, command](bool on) {
+        if (on == (model_.options().*value)() || commandsWait())
             return;
-        (options.*set)(on);
+        (model_.*command)(on);
     });
+    connectCommand(item, [] {});
 }
 
 // ---- start-up ----
@@ -235,15 +229,16 @@ void MainWindow::start() {
     loadSettings();
     platform_.enterProgramFolder();
     model_.fillInDefaultSounds();
-    windows_->promptForZone(firstStart_);
+    windows_->promptForZone(model_.firstStart());
 }
 
 // ---- title ----
 
-// The UTC clock and " Zulu" while minimized, the title text otherwise, and
-// the alarm's caption while its sound plays. Runs on every main tick and
-// every change of size or state.
-void MainWindow::applyTitleRule() { setWindowTitle(model_.windowTitle(windowState() & Qt::WindowMinimized)); }
+// The model's title for the window's state: the UTC clock and " Zulu" while
+// minimized, the title text otherwise, and the alarm's caption while its
+// sound plays. Shown at each titleChanged, which every change of size or
+// state asks for.
+void MainWindow::applyTitleRule() { model_.showTitles(); }
 
 void MainWindow::changeEvent(QEvent* e) {
     QMainWindow::changeEvent(e);
@@ -398,65 +393,40 @@ void MainWindow::setBackgroundPicture(const QPixmap& p) { panel_->setPicture(p);
 // Nothing is written here; the next save points write these values.
 void MainWindow::restoreDefaults() {
     platform_.enterProgramFolder();
-    model_.setReminderSoundFile(QString::fromLatin1(ClockModel::kDefaultSound));
-    model_.setAnnouncementSoundFile(QString::fromLatin1(ClockModel::kDefaultSound));
-    model_.appearance().resetToDefaults();
-    model_.options().resetToDefaults();
+    model_.restoreDefaults();
     setBackgroundPicture(QPixmap());
 }
 
 // ---- settings ----
 
-SettingsRecord MainWindow::currentSettings() const {
-    SettingsRecord r;
-    r.reminderSoundFile = model_.reminderSoundFile();
-    r.announcementSoundFile = model_.announcementSoundFile();
-    r.alarmOutput = model_.soundOutput();
+WindowSettings MainWindow::windowSettings() const {
+    WindowSettings w;
     // A Wayland compositor tells a window nothing of its place: what the
     // window reads there is no position to keep.
     if (platform_.windows.nativeWayland()) {
-        r.positionTop = storedTop_;
-        r.positionLeft = storedLeft_;
+        w.positionTop = storedTop_;
+        w.positionLeft = storedLeft_;
     } else if (largeView_->isOn()) {
         // The place to keep is the one the window goes back to.
-        r.positionTop = largeView_->homeTop();
-        r.positionLeft = largeView_->homeLeft();
+        w.positionTop = largeView_->homeTop();
+        w.positionLeft = largeView_->homeLeft();
     } else {
-        r.positionTop = geometry_.top();
-        r.positionLeft = geometry_.left();
+        w.positionTop = geometry_.top();
+        w.positionLeft = geometry_.left();
     }
-    const Appearance& look = model_.appearance();
-    r.backColor = look.color(Appearance::Part::Background);
-    r.localTimeColor = look.color(Appearance::Part::LocalTime);
-    r.localLabelColor = look.color(Appearance::Part::LocalLabel);
-    r.utcTimeColor = look.color(Appearance::Part::UtcTime);
-    r.utcLabelColor = look.color(Appearance::Part::UtcLabel);
-    r.timeZone = model_.zone().timeZoneText();
-    r.silentAlarm = model_.options().silentAlarm();
-    r.reminderSound = model_.options().reminderSound();
-    r.announcementSound = model_.options().announcementSound();
-    r.notify = model_.options().notify();
-    r.followSystemZone = model_.zone().followsSystemZone();
-    r.alwaysOnTop = model_.options().alwaysOnTop();
-    r.trayIcon = model_.options().trayIcon();
     // Written once it was stored or the large view is shown: with the view
     // never used the settings file stays as it was.
     if (largeClockStored_ || largeView_->isOn())
-        r.largeClock = largeView_->isOn();
-    if (model_.onAir().settingsKept())
-        r.transmit = model_.onAir().settings();
-    return r;
+        w.largeClock = largeView_->isOn();
+    return w;
 }
 
+// The model reads the stored settings and takes its own; the window takes
+// its place and view.
 void MainWindow::loadSettings() {
-    SettingsRecord r = currentSettings();
-    firstStart_ = !settingsStored(platform_.settings);
-    readSettings(platform_.settings, r);
+    const SettingsRecord r = model_.loadSettings();
     storedTop_ = r.positionTop;
     storedLeft_ = r.positionLeft;
-    model_.setReminderSoundFile(r.reminderSoundFile);
-    model_.setAnnouncementSoundFile(r.announcementSoundFile);
-    model_.setSoundOutput(r.alarmOutput);
 
     // A position out of range ends at 0 on its own axis. It goes there
     // straight, so that an absurd stored number ("1e300") never reaches the
@@ -474,30 +444,12 @@ void MainWindow::loadSettings() {
     if (geometry_.left() < 0 || geometry_.left() > kMaxLeftTwips)
         geometry_.setLeft(0);
 
-    Appearance& look = model_.appearance();
-    look.setColor(Appearance::Part::Background, r.backColor);
-    look.setColor(Appearance::Part::LocalTime, r.localTimeColor);
-    look.setColor(Appearance::Part::LocalLabel, r.localLabelColor);
-    look.setColor(Appearance::Part::UtcTime, r.utcTimeColor);
-    look.setColor(Appearance::Part::UtcLabel, r.utcLabelColor);
-
-    // The options' marks only: no command runs.
-    model_.options().setSilentAlarm(r.silentAlarm);
-    model_.options().setReminderSound(r.reminderSound);
-    model_.options().setAnnouncementSound(r.announcementSound);
-    model_.options().setNotify(r.notify);
-    model_.options().setAlwaysOnTop(r.alwaysOnTop);
-    model_.options().setTrayIcon(r.trayIcon);
-
-    model_.zone().setFollowSystemZone(r.followSystemZone);
-    model_.zone().restore(r.timeZone);
-    model_.onAir().restore(r.transmit);
     largeClockStored_ = r.largeClock.has_value();
     if (r.largeClock.value_or(false))
         setLargeClock(true);
 }
 
-void MainWindow::saveMainSettings() { writeMainSettings(platform_.settings, currentSettings()); }
+void MainWindow::saveMainSettings() { model_.saveMainSettings(windowSettings()); }
 
 // ---- shut-down ----
 
@@ -534,9 +486,8 @@ void MainWindow::exitProgram() {
     ended_ = true;
     model_.endSounds();
     flash_->stop();
-    const bool saved = writeMainSettings(platform_.settings, currentSettings());
-    const std::optional<SettingsProblem> problem =
-        saved ? std::nullopt : platform_.settings.lastWriteProblem();
+    const bool saved = model_.saveMainSettings(windowSettings());
+    const std::optional<SettingsProblem> problem = saved ? std::nullopt : model_.lastSaveProblem();
     windows_->unloadAll();
     endProgramTelling(problem);
 }
@@ -554,15 +505,7 @@ void MainWindow::closeAtSessionEnd() {
 
 // Both save points of the close sequence, each tried whatever the other
 // did; the first cause of trouble, when either did not save.
-std::optional<SettingsProblem> MainWindow::saveAllSettings() {
-    const SettingsRecord r = currentSettings();
-    std::optional<SettingsProblem> problem;
-    if (!writeAlarmFiles(platform_.settings, r))
-        problem = platform_.settings.lastWriteProblem();
-    if (!writeMainSettings(platform_.settings, r) && !problem)
-        problem = platform_.settings.lastWriteProblem();
-    return problem;
-}
+std::optional<SettingsProblem> MainWindow::saveAllSettings() { return model_.saveAll(windowSettings()); }
 
 // The store has said the problem on standard error. An operator who closed
 // the program is told in a box too, what was not saved and where, and the
@@ -592,15 +535,13 @@ void MainWindow::saveBeforeForcedExit() {
         return;
     ended_ = true;
     model_.endSounds();
-    const SettingsRecord r = currentSettings();
-    writeAlarmFiles(platform_.settings, r);
-    writeMainSettings(platform_.settings, r);
+    model_.saveAll(windowSettings());
 }
 
 // Not while the program ends: the window is going away, and a box must
 // neither hold nor delay that; the store has said it on standard error.
 void MainWindow::reportSettingsNotSaved() {
-    const std::optional<SettingsProblem> problem = platform_.settings.lastWriteProblem();
+    const std::optional<SettingsProblem> problem = model_.lastSaveProblem();
     if (!problem || settingsProblemShown_ || ended_)
         return;
     settingsProblemShown_ = true;

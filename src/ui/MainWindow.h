@@ -27,7 +27,7 @@ class Options;
 class OtherWindows;
 class SilentFlash;
 class TrayIcon;
-struct SettingsRecord;
+struct WindowSettings;
 
 // The main window (`MainWindow`): the UTC and local clocks side by side, the
 // alarm-clock picture that starts and stops the station ID reminder, the
@@ -88,7 +88,7 @@ private:
     // The user's commands: run now, or held in order while a sound plays.
     void whenFree(std::function<void()> command);
     void connectCommand(QAction* item, std::function<void()> command);
-    void followTick(QAction* item, bool (Options::*value)() const, void (Options::*set)(bool));
+    void optionCommand(QAction* item, bool (Options::*value)() const, void (ClockModel::*command)(bool));
     void runHeldCommands();
     bool commandsWait() const;
 
@@ -102,7 +102,8 @@ private:
     void restoreDefaults();
 
     void loadSettings();
-    SettingsRecord currentSettings() const;
+    // The window's own part of the settings: its place and view.
+    WindowSettings windowSettings() const;
     void saveMainSettings();
     std::optional<SettingsProblem> saveAllSettings();
     void endProgramTelling(const std::optional<SettingsProblem>& problem);
@@ -124,8 +125,6 @@ private:
     // Commands given while a sound played, in order.
     std::deque<std::function<void()>> heldCommands_;
     bool runningHeld_ = false;
-    // Nothing was stored when the program started.
-    bool firstStart_ = false;
     bool settingsProblemShown_ = false;
     // The program is being ended by the system: no box may hold the end.
     bool sessionEnding_ = false;

@@ -18,23 +18,18 @@ namespace lumetick {
 TrayIcon::TrayIcon(ClockModel& model, WindowSystem& windows, QWidget& window)
     : QObject(&window), model_(model), windows_(windows), window_(window) {
     connect(&model_.options(), &Options::changed, this, &TrayIcon::followOption);
-    connect(&model_.reminder(), &Reminder::stateChanged, this, &TrayIcon::refreshToolTip);
-    connect(&model_.reminder(), &Reminder::countdownChanged, this, &TrayIcon::refreshToolTip);
+    connect(&model_, &ClockModel::reminderMinutesLeftChanged, this, &TrayIcon::refreshToolTip);
     connect(&model_.zone(), &ZoneClock::utcTextChanged, this, &TrayIcon::refreshToolTip);
     connect(&model_.onAir(), &OnAir::statusChanged, this, &TrayIcon::refreshToolTip);
     // The main tick, twice a second, is when a tray that came or went is
     // noticed.
-    connect(&model_, &ClockModel::titleRuleDue, this, &TrayIcon::checkTray);
+    connect(&model_, &ClockModel::titleChanged, this, &TrayIcon::checkTray);
 }
 
 TrayIcon::~TrayIcon() = default;
 
-// The count is read from the clock, not from the reminder's last tick, so
-// that the tooltip of a reminder just started already counts from its start.
 QString TrayIcon::toolTip() const {
-    Reminder& r = model_.reminder();
-    const qint64 elapsed = r.isRunning() ? minutesElapsed(r.startTime(), model_.clock().now()) : 0;
-    const QString text = trayToolTip(r.isRunning(), elapsed, model_.zone().utcText());
+    const QString text = trayToolTip(model_.reminderMinutesLeft(), model_.zone().utcText());
     // What transmit detection hears, while it is on.
     const QString onAir = model_.onAir().status();
     return onAir.isEmpty() ? text : text + QLatin1Char('\n') + onAir;

@@ -386,7 +386,7 @@ TEST(SilentAlarm, RunsFromEachStateAndEndsWhereItStarted) {
         sim.h.model().setTitleText(QStringLiteral("Station ID Reminder"));
         sim.flash->changes = 0;
         sim.flash->titles.clear();
-        emit sim.h.model().silentAlarmDue();
+        emit sim.h.model().announcement().silentAlarmDue();
         EXPECT_EQ(sim.flash->changes, c.changes);
         EXPECT_EQ(f.windowState(), c.start);
         if (c.changes) {

@@ -276,7 +276,7 @@ public:
     explicit Harness(const QDateTime& start = QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0)))
         : clock(start), scheduler(clock),
           sound(clock, scheduler), platform{clock, scheduler, settings, sound, dialogs, windows, dir.path()}, hintWatch(scheduler),
-          model_(std::make_unique<ClockModel>(clock, scheduler, sound)) {
+          model_(std::make_unique<ClockModel>(clock, scheduler, sound, settings, &clockSync)) {
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path() + QStringLiteral("/config"));
         platform.clockSync = &clockSync;
         watchHints();
@@ -345,7 +345,7 @@ public:
     // model starts from nothing (start() then builds the window).
     void restartProgram() {
         form.reset();
-        model_ = std::make_unique<ClockModel>(clock, scheduler, sound);
+        model_ = std::make_unique<ClockModel>(clock, scheduler, sound, settings, &clockSync);
         watchHints();
     }
 

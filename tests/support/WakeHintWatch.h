@@ -38,11 +38,10 @@ public:
         sounds_ = std::move(soundsPlayed);
         hinted_.clear();
         auto count = [this] { ++signals_; };
-        QObject::connect(&model, &ClockModel::captionShown, &model, count);
-        QObject::connect(&model, &ClockModel::silentAlarmDue, &model, count);
-        QObject::connect(&model, &ClockModel::alarmFired, &model, count);
+        QObject::connect(&model, &ClockModel::alarm, &model, count);
+        QObject::connect(&model, &ClockModel::reminderMinutesLeftChanged, &model, count);
         QObject::connect(&model, &ClockModel::alarmSoundFailed, &model, count);
-        QObject::connect(&model, &ClockModel::titleRuleDue, &model, count);
+        QObject::connect(&model, &ClockModel::titleChanged, &model, count);
         QObject::connect(&model, &ClockModel::localTimeChanged, &model, count);
         QObject::connect(&model.reminder(), &Reminder::stateChanged, &model, count);
         QObject::connect(&model.reminder(), &Reminder::alarmDue, &model, count);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The tray icon's tooltip.
+#include "model/AlarmRules.h"
 #include "model/TrayText.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@ TEST(TrayText, CountdownWhileRunningAndTheUtcClockWhileStopped) {
         {false, 0, "", "Lumetick"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(trayToolTip(c.running, c.elapsed, QString::fromLatin1(c.utc)), QString::fromLatin1(c.expected))
+        EXPECT_EQ(trayToolTip(c.running ? std::optional(countdownMinutesLeft(c.elapsed)) : std::nullopt,
+                              QString::fromLatin1(c.utc)),
+                  QString::fromLatin1(c.expected))
             << (c.running ? "running " : "stopped ") << c.elapsed << " " << c.utc;
 }

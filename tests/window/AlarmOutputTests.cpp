@@ -255,8 +255,8 @@ TEST(AlarmOutput, StoredValuesAreReadByTheirRules) {
         h.store(QString::fromLatin1(c.key), QString::fromLatin1(c.text));
         MainWindow& f = h.startWithZone();
         EXPECT_EQ(h.model().soundOutput().deviceName(), c.device);
-        EXPECT_EQ(h.model().alarmVolume(ClockModel::AlarmKind::Reminder), c.reminder);
-        EXPECT_EQ(h.model().alarmVolume(ClockModel::AlarmKind::Announcement), c.announcement);
+        EXPECT_EQ(h.model().alarmVolume(AlarmKind::Reminder), c.reminder);
+        EXPECT_EQ(h.model().alarmVolume(AlarmKind::Announcement), c.announcement);
         f.close();
         EXPECT_EQ(h.stored(QString::fromLatin1(c.key)), QString::fromLatin1(c.written));
     }

@@ -170,19 +170,19 @@ TEST(AlarmOptions, WindowControlsMenuAndFocusOrder) {
 TEST(AlarmOptions, ChoosingAFileByButtonOrMenu) {
     struct Case {
         const char* name;
-        AlarmOptionsDialog::Alarm alarm;
+        AlarmKind alarm;
         bool byMenu;
     } cases[] = {
-        {"ID button", AlarmOptionsDialog::IDAlarmKind, false},
-        {"ID menu", AlarmOptionsDialog::IDAlarmKind, true},
-        {"WWV button", AlarmOptionsDialog::WWVAlarmKind, false},
-        {"WWV menu", AlarmOptionsDialog::WWVAlarmKind, true},
+        {"ID button", AlarmKind::Reminder, false},
+        {"ID menu", AlarmKind::Reminder, true},
+        {"WWV button", AlarmKind::Announcement, false},
+        {"WWV menu", AlarmKind::Announcement, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
         h.startWithZone();
-        const bool id = c.alarm == AlarmOptionsDialog::IDAlarmKind;
+        const bool id = c.alarm == AlarmKind::Reminder;
         auto chosenFile = [&] { return id ? h.model().reminderSoundFile() : h.model().announcementSoundFile(); };
         auto otherFile = [&] { return id ? h.model().announcementSoundFile() : h.model().reminderSoundFile(); };
         h.dialogs.answers = {chosen(QStringLiteral("/sounds/first.wav")), chosen(QStringLiteral("/sounds/second.wav"))};
