@@ -5,6 +5,8 @@
 #include "model/SettingsText.h"
 #include "sound/SoundHelperProtocol.h"
 
+#include <type_traits>
+
 namespace lumetick {
 
 namespace {
@@ -12,201 +14,269 @@ namespace {
 const QString kApp = QStringLiteral("Lumetick");
 const QString kSection = QStringLiteral("Options");
 
-// While settingsKeys() runs the reading code, every key it looks up is
-// noted here.
-thread_local QStringList* t_keysLookedUp = nullptr;
+// How the stored text of each kind of setting reads into the record and is
+// written from it. A read gets the stored text, or nothing when the key is
+// not stored; a write answers the text to store, or nothing: the key is not
+// written.
+using Read = void (*)(const QString* stored, SettingsRecord& r);
+using Write = std::optional<QString> (*)(const SettingsRecord& r);
 
-// The stored values, read once for all the keys.
-class Stored {
-public:
-    Stored(QMap<QString, QString> values) : values_(std::move(values)) {}
-    QString value(const QString& key, const QString& def) const {
-        note(key);
-        return values_.value(key, def);
-    }
-    bool contains(const QString& key) const {
-        note(key);
-        return values_.contains(key);
-    }
+// A text kept raw: what was stored is written back exactly as it was read.
+template <QString SettingsRecord::*field>
+void readRaw(const QString* stored, SettingsRecord& r) {
+    if (stored != nullptr)
+        r.*field = *stored;
+}
+template <QString SettingsRecord::*field>
+std::optional<QString> writeRaw(const SettingsRecord& r) {
+    return r.*field;
+}
 
-private:
-    static void note(const QString& key) {
-        if (t_keysLookedUp != nullptr && !t_keysLookedUp->contains(key))
-            t_keysLookedUp->append(key);
-    }
-    QMap<QString, QString> values_;
+// A position in twips: the number at the start of its text (0 when there is
+// none); nothing when not stored, and then not written.
+template <std::optional<double> SettingsRecord::*field>
+void readPosition(const QString* stored, SettingsRecord& r) {
+    r.*field = stored == nullptr ? std::nullopt : std::optional(numericValue(*stored));
+}
+template <std::optional<double> SettingsRecord::*field>
+std::optional<QString> writePosition(const SettingsRecord& r) {
+    if (!(r.*field))
+        return std::nullopt;
+    return positionText(*(r.*field));
+}
+
+template <OleColor SettingsRecord::*field>
+void readColor(const QString* stored, SettingsRecord& r) {
+    if (stored != nullptr)
+        if (const auto c = colorOfText(*stored))
+            r.*field = *c;
+}
+template <OleColor SettingsRecord::*field>
+std::optional<QString> writeColor(const SettingsRecord& r) {
+    return colorText(r.*field);
+}
+
+template <bool SettingsRecord::*field>
+void readTick(const QString* stored, SettingsRecord& r) {
+    if (stored != nullptr)
+        if (const auto on = booleanOfText(*stored))
+            r.*field = *on;
+}
+template <bool SettingsRecord::*field>
+std::optional<QString> writeTick(const SettingsRecord& r) {
+    return tickText(r.*field);
+}
+
+// mnuItemLargeClock: nothing while it is not stored (or names no tick), and
+// then not written.
+void readLargeClock(const QString* stored, SettingsRecord& r) {
+    r.largeClock = stored == nullptr ? std::nullopt : booleanOfText(*stored);
+}
+std::optional<QString> writeLargeClock(const SettingsRecord& r) {
+    if (!r.largeClock)
+        return std::nullopt;
+    return tickText(*r.largeClock);
+}
+
+// Transmit detection's keys: read over its defaults when any of them is
+// stored (readSettings makes the group), written all together once it is.
+template <class T, T TransmitSettings::*field>
+std::optional<QString> writeTransmit(const SettingsRecord& r) {
+    if (!r.transmit)
+        return std::nullopt;
+    const T& v = (*r.transmit).*field;
+    if constexpr (std::is_same_v<T, bool>)
+        return tickText(v);
+    else if constexpr (std::is_same_v<T, int>)
+        return QString::number(v);
+    else if constexpr (std::is_same_v<T, QString>)
+        return v;
+    else
+        return transmitSourceText(v);
+}
+// A whole number within [low, high]; anything else leaves the value.
+template <int TransmitSettings::*field, int low, int high>
+void readTransmitNumber(const QString* stored, SettingsRecord& r) {
+    if (!r.transmit || stored == nullptr)
+        return;
+    bool ok = false;
+    const int v = stored->trimmed().toInt(&ok);
+    if (ok && v >= low && v <= high)
+        (*r.transmit).*field = v;
+}
+// A text that is not blank, trimmed.
+template <QString TransmitSettings::*field>
+void readTransmitText(const QString* stored, SettingsRecord& r) {
+    if (!r.transmit || stored == nullptr)
+        return;
+    const QString v = stored->trimmed();
+    if (!v.isEmpty())
+        (*r.transmit).*field = v;
+}
+void readTransmitDetect(const QString* stored, SettingsRecord& r) {
+    if (r.transmit && stored != nullptr)
+        if (const auto on = booleanOfText(*stored))
+            r.transmit->enabled = *on;
+}
+void readTransmitSource(const QString* stored, SettingsRecord& r) {
+    if (r.transmit && stored != nullptr)
+        transmitSourceOfText(*stored, r.transmit->source);
+}
+
+// The alarms' output and volumes: each read when stored with a valid value
+// (nothing otherwise), written once it holds one.
+void readAlarmDevice(const QString* stored, SettingsRecord& r) {
+    r.alarmOutput.device.reset();
+    if (stored != nullptr && soundhelper::validDeviceName(stored->trimmed()))
+        r.alarmOutput.device = stored->trimmed();
+}
+std::optional<QString> writeAlarmDevice(const SettingsRecord& r) { return r.alarmOutput.device; }
+template <std::optional<int> SoundOutput::*field>
+void readPercent(const QString* stored, SettingsRecord& r) {
+    r.alarmOutput.*field = std::nullopt;
+    if (stored == nullptr)
+        return;
+    bool ok = false;
+    const int v = stored->trimmed().toInt(&ok);
+    if (ok && v >= 0 && v <= SoundOutput::kFullVolume)
+        r.alarmOutput.*field = v;
+}
+template <std::optional<int> SoundOutput::*field>
+std::optional<QString> writePercent(const SettingsRecord& r) {
+    if (!(r.alarmOutput.*field))
+        return std::nullopt;
+    return QString::number(*(r.alarmOutput.*field));
+}
+
+// Where a setting is written: with the alarm files (Alarm Options' File >
+// Exit and the close) or with the main settings (File > Exit and the
+// close).
+enum class SavePoint { AlarmFiles, Main };
+// Settings read and written as a group.
+enum class Group { None, Transmit };
+
+// One stored setting: its key, its save point and group, its default (the
+// text it reads from when nothing is stored; none: the record's value stays
+// empty and, for the newer keys, nothing is written until it holds one),
+// and how it is read and written.
+struct Setting {
+    const char* key;
+    SavePoint savePoint;
+    Group group;
+    QString (*defaultText)();
+    Read read;
+    Write write;
 };
 
-QString read(const Stored& st, const char* key, const QString& def) { return st.value(QString::fromLatin1(key), def); }
-
-std::optional<double> readPosition(const Stored& st, const char* key) {
-    const QString text = read(st, key, QString());
-    if (text.isNull())
-        return std::nullopt;
-    return numericValue(text);
+QString noDefault() { return QString(); }
+template <Appearance::Part part>
+QString defaultColor() {
+    return colorText(Appearance::defaultColor(part));
 }
+QString ticked() { return tickText(true); }
+QString unticked() { return tickText(false); }
 
-void readColor(const Stored& st, const char* key, OleColor& c) {
-    if (const auto stored = colorOfText(read(st, key, colorText(c))))
-        c = *stored;
-}
+using R = SettingsRecord;
+using T = TransmitSettings;
 
-void readTick(const Stored& st, const char* key, bool& on) {
-    if (const auto stored = booleanOfText(read(st, key, tickText(on))))
-        on = *stored;
-}
+// Every setting of the program, in the order it is read: the stored file's
+// keys, their kinds and defaults, and which save point writes each.
+const Setting kSettings[] = {
+    {"IDAlarm", SavePoint::AlarmFiles, Group::None, nullptr, readRaw<&R::reminderSoundFile>,
+     writeRaw<&R::reminderSoundFile>},
+    {"WWVAlarm", SavePoint::AlarmFiles, Group::None, nullptr, readRaw<&R::announcementSoundFile>,
+     writeRaw<&R::announcementSoundFile>},
+    {"PositionTop", SavePoint::Main, Group::None, nullptr, readPosition<&R::positionTop>,
+     writePosition<&R::positionTop>},
+    {"PositionLeft", SavePoint::Main, Group::None, nullptr, readPosition<&R::positionLeft>,
+     writePosition<&R::positionLeft>},
+    {"BackColor", SavePoint::Main, Group::None, defaultColor<Appearance::Part::Background>,
+     readColor<&R::backColor>, writeColor<&R::backColor>},
+    {"LocalTimeColor", SavePoint::Main, Group::None, defaultColor<Appearance::Part::LocalTime>,
+     readColor<&R::localTimeColor>, writeColor<&R::localTimeColor>},
+    {"LocalLabelColor", SavePoint::Main, Group::None, defaultColor<Appearance::Part::LocalLabel>,
+     readColor<&R::localLabelColor>, writeColor<&R::localLabelColor>},
+    {"UTCTimeColor", SavePoint::Main, Group::None, defaultColor<Appearance::Part::UtcTime>,
+     readColor<&R::utcTimeColor>, writeColor<&R::utcTimeColor>},
+    {"UTCLabelColor", SavePoint::Main, Group::None, defaultColor<Appearance::Part::UtcLabel>,
+     readColor<&R::utcLabelColor>, writeColor<&R::utcLabelColor>},
+    {"TimeZone", SavePoint::Main, Group::None, nullptr, readRaw<&R::timeZone>, writeRaw<&R::timeZone>},
+    {"mnuItemSilent", SavePoint::Main, Group::None, ticked, readTick<&R::silentAlarm>, writeTick<&R::silentAlarm>},
+    {"mnuItemID", SavePoint::Main, Group::None, ticked, readTick<&R::reminderSound>, writeTick<&R::reminderSound>},
+    {"mnuItemWWV", SavePoint::Main, Group::None, ticked, readTick<&R::announcementSound>,
+     writeTick<&R::announcementSound>},
+    {"mnuItemNotify", SavePoint::Main, Group::None, ticked, readTick<&R::notify>, writeTick<&R::notify>},
+    // A store that holds nothing at all (a first start) reads it as on.
+    {"FollowSystemZone", SavePoint::Main, Group::None, unticked, readTick<&R::followSystemZone>,
+     writeTick<&R::followSystemZone>},
+    {"mnuItemOnTop", SavePoint::Main, Group::None, unticked, readTick<&R::alwaysOnTop>, writeTick<&R::alwaysOnTop>},
+    {"mnuItemTray", SavePoint::Main, Group::None, unticked, readTick<&R::trayIcon>, writeTick<&R::trayIcon>},
+    {"mnuItemLargeClock", SavePoint::Main, Group::None, nullptr, readLargeClock, writeLargeClock},
+    // The group's defaults are those of TransmitSettings.
+    {"TransmitDetect", SavePoint::Main, Group::Transmit, nullptr, readTransmitDetect, writeTransmit<bool, &T::enabled>},
+    {"TransmitSource", SavePoint::Main, Group::Transmit, nullptr, readTransmitSource,
+     writeTransmit<T::Source, &T::source>},
+    {"TransmitRigHost", SavePoint::Main, Group::Transmit, nullptr, readTransmitText<&T::rigHost>,
+     writeTransmit<QString, &T::rigHost>},
+    {"TransmitRigPort", SavePoint::Main, Group::Transmit, nullptr, readTransmitNumber<&T::rigPort, 1, 65535>,
+     writeTransmit<int, &T::rigPort>},
+    {"TransmitUdpAddress", SavePoint::Main, Group::Transmit, nullptr, readTransmitText<&T::udpAddress>,
+     writeTransmit<QString, &T::udpAddress>},
+    {"TransmitUdpPort", SavePoint::Main, Group::Transmit, nullptr, readTransmitNumber<&T::udpPort, 1, 65535>,
+     writeTransmit<int, &T::udpPort>},
+    {"TransmitIdleSeconds", SavePoint::Main, Group::Transmit, nullptr,
+     readTransmitNumber<&T::idleSeconds, TransmitSettings::kMinIdleSeconds, TransmitSettings::kMaxIdleSeconds>,
+     writeTransmit<int, &T::idleSeconds>},
+    {"AlarmDevice", SavePoint::AlarmFiles, Group::None, nullptr, readAlarmDevice, writeAlarmDevice},
+    {"IDAlarmVolume", SavePoint::AlarmFiles, Group::None, nullptr, readPercent<&SoundOutput::reminderVolume>,
+     writePercent<&SoundOutput::reminderVolume>},
+    {"WWVAlarmVolume", SavePoint::AlarmFiles, Group::None, nullptr, readPercent<&SoundOutput::announcementVolume>,
+     writePercent<&SoundOutput::announcementVolume>},
+};
 
-// A whole number within [low, high]; anything else leaves `n` as it is.
-void readNumber(const Stored& st, const char* key, int low, int high, int& n) {
-    bool ok = false;
-    const int v = read(st, key, QString()).trimmed().toInt(&ok);
-    if (ok && v >= low && v <= high)
-        n = v;
-}
-
-void readText(const Stored& st, const char* key, QString& text) {
-    const QString v = read(st, key, QString()).trimmed();
-    if (!v.isEmpty())
-        text = v;
-}
-
-std::optional<int> readPercent(const Stored& st, const char* key) {
-    bool ok = false;
-    const int v = read(st, key, QString()).trimmed().toInt(&ok);
-    if (ok && v >= 0 && v <= SoundOutput::kFullVolume)
-        return v;
-    return std::nullopt;
-}
-
-SoundOutput readAlarmOutput(const Stored& st) {
-    SoundOutput o;
-    const QString device = read(st, "AlarmDevice", QString());
-    if (!device.isNull() && soundhelper::validDeviceName(device.trimmed()))
-        o.device = device.trimmed();
-    o.reminderVolume = readPercent(st, "IDAlarmVolume");
-    o.announcementVolume = readPercent(st, "WWVAlarmVolume");
-    return o;
-}
-
-const char* const kTransmitKeys[] = {"TransmitDetect",     "TransmitSource",  "TransmitRigHost",    "TransmitRigPort",
-                                     "TransmitUdpAddress", "TransmitUdpPort", "TransmitIdleSeconds"};
-
-std::optional<TransmitSettings> readTransmit(const Stored& st) {
-    bool any = false;
-    for (const char* key : kTransmitKeys)
-        any = any || st.contains(QString::fromLatin1(key));
-    if (!any)
-        return std::nullopt;
-    TransmitSettings t;
-    readTick(st, "TransmitDetect", t.enabled);
-    transmitSourceOfText(read(st, "TransmitSource", QString()), t.source);
-    readText(st, "TransmitRigHost", t.rigHost);
-    readNumber(st, "TransmitRigPort", 1, 65535, t.rigPort);
-    readText(st, "TransmitUdpAddress", t.udpAddress);
-    readNumber(st, "TransmitUdpPort", 1, 65535, t.udpPort);
-    readNumber(st, "TransmitIdleSeconds", TransmitSettings::kMinIdleSeconds, TransmitSettings::kMaxIdleSeconds,
-               t.idleSeconds);
-    return t;
+bool write(SettingsStore& st, SavePoint point, const SettingsRecord& r) {
+    QList<std::pair<QString, QString>> values;
+    for (const Setting& s : kSettings)
+        if (s.savePoint == point)
+            if (const std::optional<QString> text = s.write(r))
+                values.append({QString::fromLatin1(s.key), *text});
+    return st.writeSettings(kApp, kSection, values);
 }
 } // namespace
+
+SettingsRecord::SettingsRecord() {
+    for (const Setting& s : kSettings)
+        if (s.defaultText != nullptr) {
+            const QString text = s.defaultText();
+            s.read(&text, *this);
+        }
+}
 
 bool settingsStored(SettingsStore& st) { return st.holdsSettings(kApp); }
 
 void readSettings(SettingsStore& store, SettingsRecord& r) {
-    const Stored st = store.readSettings(kApp, kSection);
-    r.reminderSoundFile = read(st, "IDAlarm", r.reminderSoundFile);
-    r.announcementSoundFile = read(st, "WWVAlarm", r.announcementSoundFile);
-    r.positionTop = readPosition(st, "PositionTop");
-    r.positionLeft = readPosition(st, "PositionLeft");
-    readColor(st, "BackColor", r.backColor);
-    readColor(st, "LocalTimeColor", r.localTimeColor);
-    readColor(st, "LocalLabelColor", r.localLabelColor);
-    readColor(st, "UTCTimeColor", r.utcTimeColor);
-    readColor(st, "UTCLabelColor", r.utcLabelColor);
-    r.timeZone = read(st, "TimeZone", r.timeZone);
-    readTick(st, "mnuItemSilent", r.silentAlarm);
-    readTick(st, "mnuItemID", r.reminderSound);
-    readTick(st, "mnuItemWWV", r.announcementSound);
-    readTick(st, "mnuItemNotify", r.notify);
+    const QMap<QString, QString> st = store.readSettings(kApp, kSection);
     if (!settingsStored(store))
         r.followSystemZone = true;
-    readTick(st, "FollowSystemZone", r.followSystemZone);
-    readTick(st, "mnuItemOnTop", r.alwaysOnTop);
-    readTick(st, "mnuItemTray", r.trayIcon);
-    r.largeClock.reset();
-    if (st.contains(QStringLiteral("mnuItemLargeClock")))
-        r.largeClock = booleanOfText(read(st, "mnuItemLargeClock", QString()));
-    r.transmit = readTransmit(st);
-    r.alarmOutput = readAlarmOutput(st);
+    bool transmitStored = false;
+    for (const Setting& s : kSettings)
+        if (s.group == Group::Transmit)
+            transmitStored = st.contains(QString::fromLatin1(s.key)) || transmitStored;
+    r.transmit = transmitStored ? std::optional(TransmitSettings{}) : std::nullopt;
+    for (const Setting& s : kSettings) {
+        const auto stored = st.constFind(QString::fromLatin1(s.key));
+        s.read(stored == st.cend() ? nullptr : &*stored, r);
+    }
 }
 
-bool writeAlarmFiles(SettingsStore& st, const SettingsRecord& r) {
-    QList<std::pair<QString, QString>> values{{QStringLiteral("IDAlarm"), r.reminderSoundFile},
-                                              {QStringLiteral("WWVAlarm"), r.announcementSoundFile}};
-    const SoundOutput& o = r.alarmOutput;
-    if (o.device)
-        values.append({QStringLiteral("AlarmDevice"), *o.device});
-    if (o.reminderVolume)
-        values.append({QStringLiteral("IDAlarmVolume"), QString::number(*o.reminderVolume)});
-    if (o.announcementVolume)
-        values.append({QStringLiteral("WWVAlarmVolume"), QString::number(*o.announcementVolume)});
-    return st.writeSettings(kApp, kSection, values);
-}
+bool writeAlarmFiles(SettingsStore& st, const SettingsRecord& r) { return write(st, SavePoint::AlarmFiles, r); }
 
-bool writeMainSettings(SettingsStore& st, const SettingsRecord& r) {
-    // A position the program does not know (a window system that does not
-    // tell it) is left as it is stored, or not stored at all.
-    QList<std::pair<QString, QString>> position;
-    if (r.positionTop)
-        position.append({QStringLiteral("PositionTop"), positionText(*r.positionTop)});
-    if (r.positionLeft)
-        position.append({QStringLiteral("PositionLeft"), positionText(*r.positionLeft)});
-    QList<std::pair<QString, QString>> largeClock;
-    if (r.largeClock)
-        largeClock.append({QStringLiteral("mnuItemLargeClock"), tickText(*r.largeClock)});
-    QList<std::pair<QString, QString>> transmit;
-    if (const auto& t = r.transmit)
-        transmit = {{QStringLiteral("TransmitDetect"), tickText(t->enabled)},
-                    {QStringLiteral("TransmitSource"), transmitSourceText(t->source)},
-                    {QStringLiteral("TransmitRigHost"), t->rigHost},
-                    {QStringLiteral("TransmitRigPort"), QString::number(t->rigPort)},
-                    {QStringLiteral("TransmitUdpAddress"), t->udpAddress},
-                    {QStringLiteral("TransmitUdpPort"), QString::number(t->udpPort)},
-                    {QStringLiteral("TransmitIdleSeconds"), QString::number(t->idleSeconds)}};
-    return st.writeSettings(
-        kApp, kSection,
-        position + transmit + largeClock
-            + QList<std::pair<QString, QString>>{{QStringLiteral("BackColor"), colorText(r.backColor)},
-                                                 {QStringLiteral("LocalTimeColor"), colorText(r.localTimeColor)},
-                                                 {QStringLiteral("LocalLabelColor"), colorText(r.localLabelColor)},
-                                                 {QStringLiteral("UTCTimeColor"), colorText(r.utcTimeColor)},
-                                                 {QStringLiteral("UTCLabelColor"), colorText(r.utcLabelColor)},
-                                                 {QStringLiteral("TimeZone"), r.timeZone},
-                                                 {QStringLiteral("mnuItemSilent"), tickText(r.silentAlarm)},
-                                                 {QStringLiteral("mnuItemID"), tickText(r.reminderSound)},
-                                                 {QStringLiteral("mnuItemWWV"), tickText(r.announcementSound)},
-                                                 {QStringLiteral("mnuItemNotify"), tickText(r.notify)},
-                                                 {QStringLiteral("FollowSystemZone"), tickText(r.followSystemZone)},
-                                                 {QStringLiteral("mnuItemOnTop"), tickText(r.alwaysOnTop)},
-                                                 {QStringLiteral("mnuItemTray"), tickText(r.trayIcon)}});
-}
+bool writeMainSettings(SettingsStore& st, const SettingsRecord& r) { return write(st, SavePoint::Main, r); }
 
 QStringList settingsKeys() {
-    // A store that holds nothing: the reading code looks up every key and
-    // finds none.
-    class Empty final : public SettingsStore {
-    public:
-        QMap<QString, QString> readSettings(const QString&, const QString&) override { return {}; }
-        bool writeSettings(const QString&, const QString&, const QList<std::pair<QString, QString>>&) override {
-            return false;
-        }
-        bool holdsSettings(const QString&) override { return false; }
-    } store;
     QStringList keys;
-    t_keysLookedUp = &keys;
-    SettingsRecord r;
-    readSettings(store, r);
-    t_keysLookedUp = nullptr;
+    for (const Setting& s : kSettings)
+        keys << QString::fromLatin1(s.key);
     return keys;
 }
 

@@ -17,28 +17,33 @@ class SettingsStore;
 
 // The stored settings (the thirteen of old and the new options), as the program holds them between its save
 // points. Paths and the zone are kept as their raw text, so a stored text the
-// program never changed is written back exactly as it was read.
+// program never changed is written back exactly as it was read. Each field's
+// key, kind, default and save point are declared once, in the settings table
+// of SettingsRecord.cpp, which reads, writes and defaults them all; a new
+// record holds the defaults.
 struct SettingsRecord {
+    SettingsRecord();
+
     QString reminderSoundFile;     // IDAlarm
     QString announcementSoundFile; // WWVAlarm
     // PositionTop and PositionLeft, twips; nothing when not stored.
     std::optional<double> positionTop;
     std::optional<double> positionLeft;
-    OleColor backColor = Appearance::defaultColor(Appearance::Part::Background);
-    OleColor localTimeColor = Appearance::defaultColor(Appearance::Part::LocalTime);
-    OleColor localLabelColor = Appearance::defaultColor(Appearance::Part::LocalLabel);
-    OleColor utcTimeColor = Appearance::defaultColor(Appearance::Part::UtcTime);
-    OleColor utcLabelColor = Appearance::defaultColor(Appearance::Part::UtcLabel);
+    OleColor backColor;
+    OleColor localTimeColor;
+    OleColor localLabelColor;
+    OleColor utcTimeColor;
+    OleColor utcLabelColor;
     QString timeZone;              // TimeZone
-    bool silentAlarm = true;       // mnuItemSilent
-    bool reminderSound = true;     // mnuItemID
-    bool announcementSound = true; // mnuItemWWV
-    bool notify = true;            // mnuItemNotify
+    bool silentAlarm;       // mnuItemSilent
+    bool reminderSound;     // mnuItemID
+    bool announcementSound; // mnuItemWWV
+    bool notify;            // mnuItemNotify
     // FollowSystemZone. A store that holds nothing at all (a first start)
     // offers it on; a stored file without the key keeps the fixed zone.
-    bool followSystemZone = false;
-    bool alwaysOnTop = false;      // mnuItemOnTop
-    bool trayIcon = false;         // mnuItemTray
+    bool followSystemZone;
+    bool alwaysOnTop; // mnuItemOnTop
+    bool trayIcon;    // mnuItemTray
     // mnuItemLargeClock: whether the window shows the large clock view.
     // Nothing while it is not stored, and then nothing is written until the
     // operator has shown the large view.
@@ -71,8 +76,8 @@ struct WindowSettings {
 // system zone is switched on before its key is read. Transmit detection is
 // read when any of its keys is stored, over its defaults.
 void readSettings(SettingsStore& store, SettingsRecord& r);
-// Every key of the program's settings, as its reading code looks them up
-// (in the section "Options" of the application "Lumetick"), in that order.
+// Every key of the program's settings (in the section "Options" of the
+// application "Lumetick"), in the order they are read.
 QStringList settingsKeys();
 // Whether the store holds any settings of the program (false on a first start).
 bool settingsStored(SettingsStore& store);
