@@ -170,8 +170,6 @@ int main(int argc, char** argv) {
                 ignoring("volume", *volume);
         } else if (std::optional<QByteArray> path = argumentOf(*line, "prepare")) {
             player.prepare(soundhelper::decode(*path));
-        } else if (*line == "release") {
-            player.release();
         } else if (std::optional<QByteArray> path = argumentOf(*line, "play")) {
             log.clear();
             qint64 lastBeat = -1;

@@ -22,7 +22,6 @@
 //                    follow; an empty NAME is the system's default output
 //   volume PERCENT   their level, 0 to 100, as a linear gain on the samples
 //   prepare PATH     warm up for a play of PATH (no answer)
-//   release          let a warm-up go (no answer)
 //   play PATH        play PATH to its end
 //   stop             end the sound being played at once
 // and for every play the helper answers `length MS` once the file is decoded,

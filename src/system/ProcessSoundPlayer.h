@@ -85,7 +85,6 @@ public:
     // stopped.
     QString lastProblem() const { return lastProblem_; }
 
-    QString helperPath() const { return helperPath_; }
     // The running helper's process id, or -1 (from a prepare() or play() to
     // the end of the sound or the release()).
     pid_t helperPid() const { return pid_; }

@@ -136,12 +136,6 @@ void QtTimer::setHeld(bool held) {
         timer_.start(0);
 }
 
-void QtTimer::setInterval(int ms) {
-    interval_ = ms;
-    if (enabled_)
-        arm();
-}
-
 void QtTimer::setEnabled(bool on) {
     if (on == enabled_)
         return;

@@ -27,7 +27,6 @@ public:
     explicit QtTimer(int intervalMs);
     ~QtTimer() override;
 
-    void setInterval(int ms) override;
     int interval() const override { return interval_; }
     void setEnabled(bool on) override;
     bool isEnabled() const override { return enabled_; }

@@ -27,7 +27,6 @@ public:
     using WakeHint = std::function<qint64(qint64 nowMsSinceEpoch)>;
 
     virtual ~Timer() = default;
-    virtual void setInterval(int ms) = 0;
     virtual int interval() const = 0;
     virtual void setEnabled(bool on) = 0;
     virtual bool isEnabled() const = 0;

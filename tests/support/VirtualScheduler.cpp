@@ -23,15 +23,6 @@ VirtualTimer::~VirtualTimer() {
     }
 }
 
-void VirtualTimer::setInterval(int ms) {
-    interval_ = ms;
-    if (enabled_ && sched_) {
-        due_ = sched_->nowMs() + interval_;
-        if (sched_->watch_)
-            sched_->watch_->armed(*this);
-    }
-}
-
 void VirtualTimer::setEnabled(bool on) {
     if (on == enabled_)
         return;

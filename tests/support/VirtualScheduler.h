@@ -13,9 +13,9 @@ namespace lumetick {
 class VirtualTimer;
 
 // Told of what the virtual timers do, for a test that checks what the wake
-// hints would let a real timer sleep through: when a timer is armed (enabled,
-// or its interval set while enabled), when its owner says its hint may have
-// changed, and around each tick.
+// hints would let a real timer sleep through: when a timer is armed
+// (enabled), when its owner says its hint may have changed, and around each
+// tick.
 class TickWatch {
 public:
     virtual ~TickWatch() = default;
@@ -90,7 +90,6 @@ class VirtualTimer final : public Timer {
 public:
     VirtualTimer(VirtualScheduler& s, int intervalMs) : sched_(&s), interval_(intervalMs) {}
     ~VirtualTimer() override;
-    void setInterval(int ms) override;
     int interval() const override { return interval_; }
     void setEnabled(bool on) override;
     bool isEnabled() const override { return enabled_; }
