@@ -96,6 +96,8 @@ MainMenus MainMenus::create(QMainWindow& window) {
     return m;
 }
 
+bool MainMenus::topMenusVisible() const { return file->menuAction()->isVisible(); }
+
 void MainMenus::setTopMenusVisible(QMainWindow& window, bool visible) const {
     for (QMenu* m : {file, settings, options, help})
         m->menuAction()->setVisible(visible);

@@ -44,6 +44,9 @@ struct MainMenus {
     static MainMenus create(QMainWindow& window);
     // Shows or hides the four top-level menus, and with them the menu bar.
     void setTopMenusVisible(QMainWindow& window, bool visible) const;
+    // Whether the four top menus are shown: the full view (or the large
+    // clock), not the compact one.
+    bool topMenusVisible() const;
 };
 
 } // namespace lumetick

@@ -318,16 +318,16 @@ void MainWindow::hideMenus() {
 }
 
 // A click on the window's surface switches between the compact and the full
-// view. The test compares the height the program holds with 800 twips
-// exactly, never a height read back from the window manager: a window the
-// program set to 800 holds 800 (see TwipsLength), and so does one whose
-// window manager refused that height, so the click always finds its way
-// back to the full view. A height the user dragged counts as the user left it.
+// view. Which view is shown is the program's own state (the menus hidden or
+// shown), never a height read back from the window manager: a window manager
+// that refuses the compact height, or answers late with a frame of its own
+// (KWin's thick title bar), cannot make the click ask for the compact view
+// again, so the click always finds its way back to the full view.
 void MainWindow::toggleCompactView() {
     // The large view takes no clicks on its surface.
     if (largeView_->isOn())
         return;
-    if (geometry_.heldHeight() == kCompactHeight) {
+    if (!menus_.topMenusVisible()) {
         geometry_.setHeight(kFullHeight);
         menus_.setTopMenusVisible(*this, true);
     } else {

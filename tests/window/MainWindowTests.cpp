@@ -260,18 +260,19 @@ TEST(MainWindow, CompactViewByHideMenusAndClicks) {
     } cases[] = {
         {"full view", [](MainWindow&) {}, 800, false},
         {"after Hide Menus", [](MainWindow& f) { action(f, "mnuItemHideMenus")->trigger(); }, 1145, true},
-        {"compact, dragged taller",
+        // Taller once the window system granted the compact height: a drag,
+        // or a window manager whose own frame arrives late (KWin). The view
+        // is still the compact one, and the click brings the full view back.
+        {"compact, then taller",
          [](MainWindow& f) {
              action(f, "mnuItemHideMenus")->trigger();
              windowSystemAnswers();
              f.resize(f.width(), f.height() + 20);
              windowSystemAnswers();
          },
-         800, false},
-
-        // A user cannot drag to 53.33 pixels; the program's own 800 with the
-        // menus shown stands for that state.
-        {"full view at exactly 800", [](MainWindow& f) { f.outerGeometry().setHeight(800); }, 1145, true},
+         1145, true},
+        // The full view at the compact height is still the full view.
+        {"full view at exactly 800", [](MainWindow& f) { f.outerGeometry().setHeight(800); }, 800, false},
         {"full, dragged shorter", [](MainWindow& f) { f.resize(f.width(), 40); }, 800, false},
     };
     for (const Case& c : cases) {
@@ -412,14 +413,14 @@ TEST(MainWindow, EscapeActsAsAClickOnTheSurface) {
     } cases[] = {
         {"compact view by F7", [](MainWindow& f) { QTest::keyClick(&f, Qt::Key_F7); }, 1145, true},
         {"full view", [](MainWindow&) {}, 800, false},
-        {"compact, dragged taller",
+        {"compact, then taller",
          [](MainWindow& f) {
              QTest::keyClick(&f, Qt::Key_F7);
              windowSystemAnswers();
              f.resize(f.width(), f.height() + 20);
              windowSystemAnswers();
          },
-         800, false},
+         1145, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
