@@ -540,12 +540,13 @@ constexpr qint64 kAlignLeadUs = 300000;
 constexpr Uint32 kProbePeriods = 8;
 constexpr int kProbeTakes = 5;
 // The time from the device's thread taking a sample from the queue to the
-// server having it, in quarters of the device's period: SDL asks the server
-// for a buffer of one period, which the server fills up to, and the server
-// takes what it is sent a little after (on a PulseAudio null sink, about a
-// period and a quarter in all). A little less than that would bring the
-// first sample early; more, late.
-constexpr Uint32 kLatencyQuarterPeriods = 5;
+// server having it, in eighths of the device's period: SDL asks the server
+// for a buffer of one period, and the server takes what it is sent a little
+// after. Measured at null sinks' monitors: about a period and a quarter on
+// PulseAudio, and some 6 ms more, less evenly, on PipeWire's pulse server,
+// whose graph runs a quantum at a time. The estimate lies between the two,
+// nearer PulseAudio's, so that its first sample is not early there.
+constexpr Uint32 kLatencyEighthPeriods = 11;
 
 // Queues the silence that carries the next sample queued on the running
 // `device` to the server at `startEpochMs` (see the class comment); false
@@ -556,7 +557,7 @@ bool silenceUntil(SDL_AudioDeviceID device, const SDL_AudioSpec& obtained, Uint3
     const Uint32 period = obtained.samples;
     // The moment on the steady clock, which the waits below are timed on.
     const qint64 startUs = steadyUs() + (startEpochMs * 1000 - realtimeUs());
-    const qint64 latencyUs = qint64(kLatencyQuarterPeriods * period * 1e6 / 4 / rate);
+    const qint64 latencyUs = qint64(kLatencyEighthPeriods * period * 1e6 / 8 / rate);
     // The device runs on silence while the queue is empty.
     SDL_PauseAudioDevice(device, 0);
     while (steadyUs() < startUs - kAlignLeadUs) {
