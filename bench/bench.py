@@ -19,13 +19,16 @@ scripts/with-x11) and prints the figures with their ratios and goals:
                (the program under libfaketime): memory, wake-ups and CPU,
                without a sound server and with a private PulseAudio server
   alarm        the real program's hh:16:59 alarm: from the second boundary
-               to the first sample at the private server, several processes
+               to the first sample at the private server, several processes,
+               on PulseAudio and on PipeWire's pulse server
+  reminder     the same for the reminder's alarm, one process on each server
+               (nine minutes; skipped with --quick)
   clock        how late the displayed local second changes after the true one
   sound        how long after play() the first sample reaches the audio
                server, the first play of several processes and later plays
 
 Usage: bench.py BUILD_DIR [--quick]
-               [--only=startup,desktop,idle,on_air,after_alarm,alarm,sound_clock,clock,sound]
+               [--only=startup,desktop,idle,on_air,after_alarm,alarm,reminder,sound_clock,clock,sound]
 """
 
 import glob
@@ -779,7 +782,7 @@ class Bench:
 
         The reminder: a process started under a clock a few seconds before
         hh:05:56, F5 pressed then, so that its alarm falls due at hh:15:01.000
-        some nine minutes later; one run on each server, side by side."""
+        some nine minutes later (the `reminder` part)."""
         runs = 2 if self.quick else 10
         wav = self.alarm_wav()
         for server in ("PulseAudio", "PipeWire"):
@@ -822,12 +825,15 @@ class Bench:
                      statistics.median(pooled), None, "ms")
             self.row(f"{server}: hh:16:59.000 to the announcement's first sample, p99 (= max) of {len(pooled)}",
                      pct(pooled, 99), None, "ms", ("abs", 20))
-        if not self.quick:
-            self.reminder_alarm(wav)
 
-    def reminder_alarm(self, wav):
-        """The reminder's alarm at the start of its second, on each server at
-        once: see alarm()."""
+    def reminder(self):
+        """The reminder's alarm at the start of its second, one process on
+        each server, side by side (each with a runtime folder of its own, so
+        that the second is not taken for a second start of the first): see
+        alarm()."""
+        if self.quick:
+            return
+        wav = self.alarm_wav()
         started = []
         for server in ("PulseAudio", "PipeWire"):
             try:
@@ -835,6 +841,8 @@ class Bench:
             except RuntimeError:
                 continue
             self.store_zone(f"IDAlarm={wav}\nmnuItemWWV=False\n")
+            env["XDG_RUNTIME_DIR"] = os.path.join(self.tmp, "run-" + server)
+            os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
             # F5 at about hh:05:56 of the program's clock: its alarm is due at
             # hh:15:01.000, ten minute numbers on.
             env, press = self.faked_at(env, 5, 56, 12)
@@ -975,7 +983,8 @@ class Bench:
     def run(self, only):
         self.details = []
         steps = {"startup": self.startup, "desktop": self.desktop, "idle": self.idle, "on_air": self.on_air,
-                 "after_alarm": self.after_alarm, "alarm": self.alarm, "sound_clock": self.sound_clock,
+                 "after_alarm": self.after_alarm, "alarm": self.alarm, "reminder": self.reminder,
+                 "sound_clock": self.sound_clock,
                  "clock": self.clock, "sound": self.sound}
         unknown = [n for n in only if n not in steps]
         if unknown:

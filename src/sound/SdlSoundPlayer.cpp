@@ -565,6 +565,19 @@ bool silenceUntil(SDL_AudioDeviceID device, const SDL_AudioSpec& obtained, Uint3
             return false;
         SDL_Delay(kPollMs);
     }
+    // Too near the moment to look (a helper slow to start on a busy
+    // machine, its stream just opened and not yet filled to its latency): a
+    // sample queued now may be heard almost at once, and the silence up to
+    // the moment keeps it from being early; it may be late by the latency
+    // and a period.
+    const qint64 probeUs = qint64(kProbePeriods * period * 1e6 / rate);
+    if (startUs - steadyUs() < probeUs + latencyUs) {
+        const qint64 gapFrames = std::max<qint64>(0, qint64(std::ceil((startUs - steadyUs()) * rate / 1e6)));
+        const std::vector<Uint8> gap(std::size_t(gapFrames) * frameBytes, obtained.silence);
+        if (!gap.empty())
+            SDL_QueueAudio(device, gap.data(), Uint32(gap.size()));
+        return true;
+    }
     // Where the stream stands: each take of the device's thread from the
     // queue, seen at a look a moment after it, says that the sample after
     // the queue's end would be heard at most at (look + what is queued +

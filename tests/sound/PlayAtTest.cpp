@@ -15,6 +15,7 @@
 
 #include "PlayToEnd.h"
 #include "system/ProcessSoundPlayer.h"
+#include "sound/SdlSoundPlayer.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -277,6 +278,29 @@ TEST_F(SoundPulseAt, TheFirstSampleReachesTheSinkAtTheMoment) {
         std::printf("[ measured ] first sample %+.1f ms from the moment\n", (heard[0] - m.realUs) / 1000.0);
         EXPECT_GE(heard[0], m.realUs) << "the sound came before its moment";
         EXPECT_LT(heard[0], m.realUs + 1000000) << "the sound came a second late";
+    }
+}
+
+// The player in the helper given the moment itself, near or further off:
+// with time to find its place on the stream, and with too little for that
+// (a helper that was slow to start), the first sample is not early and not
+// a second late.
+TEST_F(SoundPulseAt, ThePlayerStartsAtTheMomentItIsGivenNearOrFar) {
+    for (const qint64 leadMs : {150, 1000}) {
+        SCOPED_TRACE(leadMs);
+        SdlSoundPlayer player;
+        player.prepare(file_);
+        const qint64 startUs = realtimeUs();
+        const qint64 momentMs = startUs / 1000 + leadMs;
+        player.playAt(file_, [] { return true; }, momentMs);
+        EXPECT_EQ(player.lastProblem(), QString());
+        runEvents(1500);
+        const std::vector<qint64> heard = recorder_.soundsBetween(startUs, realtimeUs());
+        ASSERT_EQ(heard.size(), 1u);
+        std::printf("[ measured ] %lld ms ahead: first sample %+.1f ms from the moment\n", (long long)leadMs,
+                    (heard[0] - momentMs * 1000) / 1000.0);
+        EXPECT_GE(heard[0], momentMs * 1000) << "the sound came before its moment";
+        EXPECT_LT(heard[0], momentMs * 1000 + 1000000) << "the sound came a second late";
     }
 }
 
