@@ -9,11 +9,8 @@
 //   onset <seconds since the epoch of the block's arrival>
 //
 // at once, so a sound's first sample is dated by the arrival of the block
-// that holds it, less the time the frames after it in that block took to
-// play (they had all been played when the block arrived): late by the hop
-// from the server to this process, never early. A server that passes the
-// monitor on a period at a time (PipeWire's quantum) would otherwise add up
-// to a period to every date. It prints "ready" once a second of the recording has come (the
+// that holds it: late by the hop from the server to this process, never
+// early. It prints "ready" once a second of the recording has come (the
 // monitor streams silence while the sink is idle) and ends on SIGTERM or
 // SIGINT, or when parec ends.
 //
@@ -99,8 +96,6 @@ int main(int argc, char** argv) {
         partial.insert(partial.end(), buf.begin(), buf.begin() + n);
         const std::size_t whole = partial.size() / (2 * kChannels) * (2 * kChannels);
         bool onset = false;
-        long long onsetFrame = 0;
-        const long long blockFrames = (long long)(whole / (2 * kChannels));
         for (std::size_t i = 0; i < whole; i += 2 * kChannels, ++frames) {
             bool anyLoud = false;
             for (int c = 0; c < kChannels; ++c) {
@@ -109,10 +104,8 @@ int main(int argc, char** argv) {
                 anyLoud = anyLoud || std::abs(int(v)) > kThreshold;
             }
             if (anyLoud) {
-                if (!loud && frames - quietSince >= kQuietFrames && !onset) {
+                if (!loud && frames - quietSince >= kQuietFrames)
                     onset = true;
-                    onsetFrame = (long long)(i / (2 * kChannels));
-                }
                 loud = true;
                 quietSince = frames + 1;
             } else {
@@ -125,7 +118,7 @@ int main(int argc, char** argv) {
             std::printf("ready\n");
         }
         if (onset)
-            std::printf("onset %.6f\n", arrived - double(blockFrames - 1 - onsetFrame) / kRate);
+            std::printf("onset %.6f\n", arrived);
         std::fflush(stdout);
     }
     kill(parec, SIGINT);

@@ -59,8 +59,9 @@ qint64 realtimeUs() {
 }
 
 // Records the sink's monitor through parec and dates each sound's first
-// loud sample (after at least 20 ms of quiet): the arrival of the block that
-// holds it, less the frames after it in that block, on CLOCK_REALTIME.
+// loud sample (after at least 20 ms of quiet) by the arrival of the block
+// that holds it, on CLOCK_REALTIME: late by the hop from the server, never
+// early.
 class OnsetRecorder {
 public:
     ~OnsetRecorder() { stop(); }
@@ -161,9 +162,8 @@ private:
                 if (anyLoud) {
                     ++loudFrames;
                     if (!loud && f - quietSince >= kQuietFrames) {
-                        const qint64 after = (blockFrames - 1 - i) * 1000000 / PulseServer::kRate;
                         const std::lock_guard<std::mutex> lock(mutex_);
-                        onsets_.push_back(arrived - after);
+                        onsets_.push_back(arrived);
                     }
                     loud = true;
                     quietSince = f + 1;
