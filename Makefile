@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps deps-test build run test bench clean fuzz
+.PHONY: all deps deps-test deps-bench build run test bench clean fuzz
 
 all: build
 
@@ -13,6 +13,9 @@ deps:
 
 deps-test:
 	./scripts/install-deps test
+
+deps-bench:
+	./scripts/install-deps bench
 
 build: deps
 	@[ -f $(BUILD)/build.ninja ] || $(CONFIGURE)
@@ -30,7 +33,7 @@ test: deps-test
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
-bench: deps-test
+bench: deps-bench
 	$(CONFIGURE) -DBUILD_TESTING=ON -DLUMETICK_TESTS=ON
 	./bench/run-bench $(BUILD)
 

@@ -19,13 +19,16 @@ scripts/with-x11) and prints the figures with their ratios and goals:
                (the program under libfaketime): memory, wake-ups and CPU,
                without a sound server and with a private PulseAudio server
   alarm        the real program's hh:16:59 alarm: from the second boundary
-               to the first sample at the private server, several processes
+               to the first sample at the private server, several processes,
+               on PulseAudio and on PipeWire's pulse server
+  reminder     the same for the reminder's alarm, one process on each server
+               (nine minutes; skipped with --quick)
   clock        how late the displayed local second changes after the true one
   sound        how long after play() the first sample reaches the audio
                server, the first play of several processes and later plays
 
 Usage: bench.py BUILD_DIR [--quick]
-               [--only=startup,desktop,idle,on_air,after_alarm,alarm,sound_clock,clock,sound]
+               [--only=startup,desktop,idle,on_air,after_alarm,alarm,reminder,sound_clock,clock,sound]
 """
 
 import glob
@@ -118,6 +121,73 @@ class PulseServer:
                 self.proc.wait()
 
 
+class PipeWireServer:
+    """A private PipeWire with its session manager (WirePlumber) and its
+    PulseAudio server (pipewire-pulse), one null sink made the default, all
+    in a folder of their own, on a private session bus (WirePlumber does
+    not run without one). Clients reach it as a PulseAudio server."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.socket = os.path.join(folder, "run", "pulse", "native")
+        self.address = "unix:" + self.socket
+        self.procs = []
+
+    def env(self):
+        env = dict(os.environ)
+        for key, sub in (("XDG_RUNTIME_DIR", "run"), ("XDG_CONFIG_HOME", "config"), ("XDG_STATE_HOME", "state"),
+                         ("HOME", "home")):
+            env[key] = os.path.join(self.folder, sub)
+            os.makedirs(env[key], mode=0o700, exist_ok=True)
+        env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(self.folder, "run", "bus")
+        env["PULSE_SERVER"] = self.address
+        env.pop("DISPLAY", None)
+        return env
+
+    def start(self):
+        for tool in ("pipewire", "pipewire-pulse", "wireplumber", "dbus-daemon", "pactl"):
+            if not shutil.which(tool):
+                raise RuntimeError(f"PipeWire's {tool} is not installed (scripts/install-deps bench installs it)")
+        env = self.env()
+        self.log = open(os.path.join(self.folder, "server.log"), "w")
+        bus = os.path.join(self.folder, "run", "bus")
+
+        def spawn(args):
+            self.procs.append(subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL, stdout=self.log,
+                                               stderr=self.log))
+        spawn(["dbus-daemon", "--session", "--nofork", "--address=unix:path=" + bus])
+        if not wait_until(lambda: os.path.exists(bus), 10):
+            raise RuntimeError("the session bus for PipeWire did not come up")
+        spawn(["pipewire"])
+        if not wait_until(lambda: os.path.exists(os.path.join(self.folder, "run", "pipewire-0")), 10):
+            raise RuntimeError("PipeWire did not come up: " + open(self.log.name).read()[-2000:])
+        spawn(["wireplumber"])
+        spawn(["pipewire-pulse"])
+
+        def pactl(*args):
+            return subprocess.run(["pactl", *args], env=env, capture_output=True, text=True, timeout=10)
+        if not wait_until(lambda: pactl("info").returncode == 0, 10):
+            raise RuntimeError("pipewire-pulse did not come up: " + open(self.log.name).read()[-2000:])
+        r = pactl("load-module", "module-null-sink", f"sink_name={SINK}", f"rate={RATE}", f"channels={CHANNELS}",
+                  "format=s16le")
+        if r.returncode != 0:
+            raise RuntimeError("pipewire-pulse made no null sink: " + r.stderr)
+        pactl("set-default-sink", SINK)
+        if not wait_until(lambda: f"Default Sink: {SINK}" in pactl("info").stdout, 10):
+            raise RuntimeError("the null sink did not become PipeWire's default: " + pactl("info").stdout)
+
+    def stop(self):
+        for p in reversed(self.procs):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+        self.procs = []
+
+
 class Recorder:
     """bench_alarm_recorder on the sink's monitor: the wall-clock times at
     which sounds began to arrive from the server."""
@@ -174,6 +244,8 @@ class Bench:
         self.procs = []
         self.pulse = None
         self.recorder = None
+        self.pipewire = None
+        self.pipewire_recorder = None
         self.starts = 0
 
     # ---- helpers ----
@@ -218,6 +290,16 @@ class Bench:
         env["LD_PRELOAD"] = libs[0] + (" " + env["LD_PRELOAD"] if env.get("LD_PRELOAD") else "")
         env["FAKETIME"] = f"{offset:+d}"
         return env, real + seconds_before
+
+    def faked_at(self, env, minute, second, seconds_before):
+        """As faked(), for the moment hh:MINUTE:SECOND.000 of the program's
+        clock, which falls `seconds_before` seconds after the next whole
+        second of the real clock; returns its real time too."""
+        env, at = self.faked(env, seconds_before)
+        shift = (minute * 60 + second) - (16 * 60 + 59)
+        offset = int(env["FAKETIME"]) + shift
+        env["FAKETIME"] = f"{offset:+d}"
+        return env, at
 
     def start(self, path, env=None):
         self.starts += 1
@@ -432,6 +514,27 @@ class Bench:
         env = dict(self.env)
         env["PULSE_SERVER"] = self.pulse.address
         return env
+
+    def pipewire_env(self):
+        """The environment with the private PipeWire and its pulse server,
+        started (with a recorder of its null sink) on first use."""
+        if self.pipewire is None:
+            self.pipewire = PipeWireServer(tempfile.mkdtemp(prefix="ltb-pw-"))
+            self.pipewire.start()
+            env = dict(self.env)
+            env["PULSE_SERVER"] = self.pipewire.address
+            self.pipewire_recorder = Recorder(self.tool("bench_alarm_recorder"), env)
+        env = dict(self.env)
+        env["PULSE_SERVER"] = self.pipewire.address
+        return env
+
+    def sound_server(self, name):
+        """The environment and the recorder of the sound server `name`."""
+        if name == "PipeWire":
+            env = self.pipewire_env()
+            return env, self.pipewire_recorder
+        env = self.pulse_env()
+        return env, self.recorder
 
     def no_server_env(self):
         env = dict(self.env)
@@ -667,46 +770,101 @@ class Bench:
             self.check_wwv_ticked()
 
     def alarm(self):
-        """The real program's alarm at hh:16:59: from the second boundary to
-        the arrival of the first loud sample at the private server's monitor.
-        Each run is a new process whose first sound this is: started a few
-        seconds before hh:16:59 with the defaults (the hourly trigger switches
-        tmrWWV on in that second, and the main tick at hh:16:59.003 sounds the
-        first announcement), and with every timer on (F5, F4 twice before it;
-        tmrWWV's own tick at hh:16:59.003 sounds it). The goal is on the time
-        from the second boundary, p99 over the runs of both."""
+        """The real program's alarms: from the start of the alarm's second to
+        the arrival of the first loud sample at the private server's monitor,
+        on PulseAudio and on PipeWire's pulse server.
+
+        The announcement: each run is a new process whose first sound this
+        is: started a few seconds before hh:16:59 with the defaults (the
+        hourly trigger switches tmrWWV on in that second), and with every
+        timer on (F5, F4 twice before it; tmrWWV already polls). The goal is
+        on the time from hh:16:59.000, p99 over the runs of both.
+
+        The reminder: a process started under a clock a few seconds before
+        hh:05:56, F5 pressed then, so that its alarm falls due at hh:15:01.000
+        some nine minutes later (the `reminder` part)."""
         runs = 2 if self.quick else 10
         wav = self.alarm_wav()
-        pooled = []
-        for variant, before in (("defaults", 5), ("every timer on", 10)):
-            late = []
-            for i in range(runs):
-                self.store_zone(f"WWVAlarm={wav}\n")
-                env, alarm = self.faked(self.pulse_env(), before)
-                lt = self.start(self.lumetick, env)
-                wid = self.wait_window(lt.pid)
-                if variant != "defaults":
-                    self.press_until_title(wid, "F5", "( 10 )")
-                    self.press_f4_twice(wid)
-                if time.time() > alarm - 1:
-                    raise RuntimeError(f"alarm, {variant}: the start took until the alarm; start earlier before it")
-                time.sleep(max(0.0, alarm + 3 - time.time()))
-                onsets = self.recorder.onsets_between(alarm - 1, alarm + 3)
-                self.stop(lt)
-                if variant != "defaults":
-                    self.check_wwv_ticked()
-                if not onsets:
-                    raise RuntimeError(f"alarm, {variant}: the sound did not reach the server: "
-                                       + self.program_said(lt))
-                late.append((onsets[0] - alarm) * 1000)
-                log(f"alarm, {variant}, run {i + 1}: first sample {late[-1]:.1f} ms after hh:16:59")
-            self.details.append(f"alarm, {variant}: first sample after hh:16:59.000 (ms), run by run: "
-                                + ", ".join(f"{v:.1f}" for v in late))
-            self.row(f"alarm hh:16:59.000 to first sample at the server, {variant}, p50 of {runs} processes",
-                     statistics.median(late), None, "ms")
-            pooled += late
-        self.row(f"alarm hh:16:59.000 to first sample at the server, p99 (= max) of {len(pooled)} processes",
-                 pct(pooled, 99), None, "ms", ("abs", 20))
+        for server in ("PulseAudio", "PipeWire"):
+            try:
+                self.sound_server(server)
+            except RuntimeError as e:
+                self.details.append(f"alarm on {server}: not measured: {e}")
+                log(f"alarm on {server}: not measured: {e}")
+                continue
+            pooled = []
+            for variant, before in (("defaults", 5), ("every timer on", 10)):
+                late = []
+                for i in range(runs):
+                    env, recorder = self.sound_server(server)
+                    self.store_zone(f"WWVAlarm={wav}\n")
+                    env, alarm = self.faked(env, before)
+                    lt = self.start(self.lumetick, env)
+                    wid = self.wait_window(lt.pid)
+                    if variant != "defaults":
+                        self.press_until_title(wid, "F5", "( 10 )")
+                        self.press_f4_twice(wid)
+                    if time.time() > alarm - 1:
+                        raise RuntimeError(f"alarm, {variant}: the start took until the alarm; start earlier before it")
+                    time.sleep(max(0.0, alarm + 3 - time.time()))
+                    onsets = recorder.onsets_between(alarm - 1, alarm + 3)
+                    self.stop(lt)
+                    if variant != "defaults":
+                        self.check_wwv_ticked()
+                    if not onsets:
+                        raise RuntimeError(f"alarm on {server}, {variant}: the sound did not reach the server: "
+                                           + self.program_said(lt))
+                    late.append((onsets[0] - alarm) * 1000)
+                    log(f"alarm on {server}, {variant}, run {i + 1}: first sample {late[-1]:.1f} ms after hh:16:59")
+                self.details.append(f"alarm on {server}, {variant}: first sample after hh:16:59.000 (ms), run by run: "
+                                    + ", ".join(f"{v:.1f}" for v in late))
+                self.row(f"{server}: hh:16:59.000 to the announcement's first sample, {variant}, p50 of {runs}",
+                         statistics.median(late), None, "ms")
+                pooled += late
+            self.row(f"{server}: hh:16:59.000 to the announcement's first sample, p50 of {len(pooled)}",
+                     statistics.median(pooled), None, "ms")
+            self.row(f"{server}: hh:16:59.000 to the announcement's first sample, p99 (= max) of {len(pooled)}",
+                     pct(pooled, 99), None, "ms", ("abs", 20))
+
+    def reminder(self):
+        """The reminder's alarm at the start of its second, one process on
+        each server, side by side (each with a runtime folder of its own, so
+        that the second is not taken for a second start of the first): see
+        alarm()."""
+        if self.quick:
+            return
+        wav = self.alarm_wav()
+        started = []
+        for server in ("PulseAudio", "PipeWire"):
+            try:
+                env, recorder = self.sound_server(server)
+            except RuntimeError:
+                continue
+            self.store_zone(f"IDAlarm={wav}\nmnuItemWWV=False\n")
+            env["XDG_RUNTIME_DIR"] = os.path.join(self.tmp, "run-" + server)
+            os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+            # F5 at about hh:05:56 of the program's clock: its alarm is due at
+            # hh:15:01.000, ten minute numbers on.
+            env, press = self.faked_at(env, 5, 56, 12)
+            lt = self.start(self.lumetick, env)
+            wid = self.wait_window(lt.pid)
+            time.sleep(max(0.0, press - time.time()))
+            self.press_until_title(wid, "F5", "( 10 )")
+            if time.time() >= press + 4:
+                raise RuntimeError("reminder: F5 came too late to be counted from hh:05")
+            started.append((server, lt, recorder, press + (15 * 60 + 1) - (5 * 60 + 56)))
+        for server, lt, recorder, due in started:
+            log(f"reminder on {server}: its alarm is due in {due - time.time():.0f} s")
+        for server, lt, recorder, due in started:
+            time.sleep(max(0.0, due + 3 - time.time()))
+            onsets = recorder.onsets_between(due - 1, due + 3)
+            self.stop(lt)
+            if not onsets:
+                raise RuntimeError(f"reminder on {server}: the sound did not reach the server: " + self.program_said(lt))
+            late = (onsets[0] - due) * 1000
+            log(f"reminder on {server}: first sample {late:.1f} ms after hh:15:01")
+            self.row(f"{server}: the reminder's second (hh:15:01.000) to its first sample, one run", late, None, "ms",
+                     ("abs", 20))
 
     def sound_clock(self):
         """The clock while an alarm sound plays: bench_clock_latency with the
@@ -825,7 +983,8 @@ class Bench:
     def run(self, only):
         self.details = []
         steps = {"startup": self.startup, "desktop": self.desktop, "idle": self.idle, "on_air": self.on_air,
-                 "after_alarm": self.after_alarm, "alarm": self.alarm, "sound_clock": self.sound_clock,
+                 "after_alarm": self.after_alarm, "alarm": self.alarm, "reminder": self.reminder,
+                 "sound_clock": self.sound_clock,
                  "clock": self.clock, "sound": self.sound}
         unknown = [n for n in only if n not in steps]
         if unknown:
@@ -843,6 +1002,11 @@ class Bench:
             if self.pulse:
                 self.pulse.stop()
                 shutil.rmtree(self.pulse.folder, ignore_errors=True)
+            if self.pipewire_recorder:
+                self.pipewire_recorder.stop()
+            if self.pipewire:
+                self.pipewire.stop()
+                shutil.rmtree(self.pipewire.folder, ignore_errors=True)
             shutil.rmtree(self.tmp, ignore_errors=True)
         self.report()
 

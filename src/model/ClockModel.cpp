@@ -277,6 +277,7 @@ void ClockModel::startSound(AlarmKind kind, const char* stream, const QString& p
         emit titleChanged(caption, caption);
     sound_.setStreamName(QString::fromLatin1(stream));
     sound_.setOutput(soundOutput_.deviceName(), alarmVolume(kind));
+    dropPlayAheadUnlessDue();
     sound_.play(path);
     warmUpUsed();
 }
@@ -337,7 +338,7 @@ void ClockModel::warmUpSound() {
     if (!due) {
         if (warmPath_) {
             sound_.release();
-            warmPath_.reset();
+            warmUpUsed();
         }
         return;
     }
@@ -345,12 +346,35 @@ void ClockModel::warmUpSound() {
     const QString& path = reminder ? reminderSoundFile_ : announcementSoundFile_;
     // In the alarm's own second with nothing warm, its sound has used the
     // warm-up already (or is too close to gain from one).
-    if (warmPath_ == path || (due->inThisSecond && !warmPath_))
+    if (warmPath_ == path || (due->inThisSecond && !warmPath_)) {
+        if (warmPath_ == path && !due->inThisSecond)
+            sendPlayAhead(path, now.addMSecs(due->inMs), due->inMs);
         return;
+    }
     sound_.setStreamName(QString::fromLatin1(reminder ? kReminderStream : kAnnouncementStream));
     sound_.setOutput(soundOutput_.deviceName(), alarmVolume(reminder ? AlarmKind::Reminder : AlarmKind::Announcement));
     sound_.prepare(path);
     warmPath_ = path;
+    aheadAt_.reset();
+    if (!due->inThisSecond)
+        sendPlayAhead(path, now.addMSecs(due->inMs), due->inMs);
+}
+
+void ClockModel::sendPlayAhead(const QString& path, const QDateTime& at, qint64 inMs) {
+    if (aheadAt_ == at)
+        return;
+    aheadAt_ = at;
+    sound_.playAhead(path, inMs);
+}
+
+void ClockModel::dropPlayAheadUnlessDue() {
+    if (!aheadAt_)
+        return;
+    const qint64 sinceMs = aheadAt_->msecsTo(clock_.now());
+    if (sinceMs >= 0 && sinceMs < 1000)
+        return;
+    sound_.release();
+    warmUpUsed();
 }
 
 // The sound plays beside the clock, and the rest of the alarm follows its

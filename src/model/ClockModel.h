@@ -13,6 +13,7 @@
 #include "system/SettingsStore.h"
 #include "system/Timer.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -218,7 +219,17 @@ private:
     // and lets a warm-up go when none is.
     void warmUpSound();
     // A play used (or dropped) the player's warm-up.
-    void warmUpUsed() { warmPath_.reset(); }
+    void warmUpUsed() {
+        warmPath_.reset();
+        aheadAt_.reset();
+    }
+    // Sends the warmed-up sound's first play ahead, due at `at` (`inMs` from
+    // now), so that it is heard at its second's start rather than at the
+    // alarm's tick.
+    void sendPlayAhead(const QString& path, const QDateTime& at, qint64 inMs);
+    // Before an alarm's play: a play sent ahead for another moment than now
+    // (the clock jumped since) is let go, and the sound plays at once.
+    void dropPlayAheadUnlessDue();
 
     const Clock& clock_;
     AlarmPlayer& sound_;
@@ -237,6 +248,9 @@ private:
     SoundOutput soundOutput_;
     // The path the sound player is warmed up for, while it is.
     std::optional<QString> warmPath_;
+    // The moment (of this model's clock) for which the first play was sent
+    // ahead, while it was.
+    std::optional<QDateTime> aheadAt_;
     bool soundsEnded_ = false;
     bool firstStart_ = false;
     std::optional<int> minutesLeft_;

@@ -16,13 +16,16 @@ namespace lumetick {
 // alarms' own decision functions; the earliest alarm wins. `inThisSecond`
 // tells that the alarm's second is the one now: its sound may already have
 // played (a warm-up is then not made again) or be about to (a warm-up is
-// kept). Nothing when no alarm with its sound on falls in that span.
+// kept). `inMs` is the time from now to the start of the alarm's second,
+// the moment its sound is due. Nothing when no alarm with its sound on falls
+// in that span.
 inline constexpr qint64 kSoundWarmUpLeadMs = 2000;
 inline constexpr qint64 kSoundWarmUpStepMs = 250;
 
 struct SoundDueSoon {
     AlarmKind kind;
     bool inThisSecond;
+    qint64 inMs;
 };
 
 // `reminderStart` is the running reminder's cycle start, or nothing when it
@@ -37,10 +40,11 @@ inline std::optional<SoundDueSoon> soundDueSoon(const QDateTime& now, const std:
     for (qint64 ms = 0; ms <= kSoundWarmUpLeadMs; ms += kSoundWarmUpStepMs) {
         const QDateTime t = fixed.addMSecs(ms);
         const bool inThisSecond = t.toSecsSinceEpoch() == nowSecs;
+        const qint64 inMs = ms - t.time().msec();
         if (reminderStart && isAlarmMoment(minutesElapsed(*reminderStart, t), t.time().second()))
-            return SoundDueSoon{AlarmKind::Reminder, inThisSecond};
+            return SoundDueSoon{AlarmKind::Reminder, inThisSecond, inMs};
         if (announcementSoundOn && isWwvMoment(t.time().minute(), t.time().second()))
-            return SoundDueSoon{AlarmKind::Announcement, inThisSecond};
+            return SoundDueSoon{AlarmKind::Announcement, inThisSecond, inMs};
     }
     return std::nullopt;
 }

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <utility>
 #include <vector>
 
 namespace lumetick {
@@ -505,14 +507,135 @@ Uint16 bufferFrames(int freq) {
     return Uint16(frames);
 }
 
+// Opens the default device in the sound's own format (SDL converts it to
+// whatever the hardware takes) under `streamName`, paused; 0 when it cannot.
+SDL_AudioDeviceID openDevice(const DecodedSound& sound, const QString& streamName, SDL_AudioSpec& obtained) {
+    SDL_AudioSpec wanted = sound.layout;
+    wanted.samples = bufferFrames(wanted.freq);
+    wanted.callback = nullptr;
+    wanted.userdata = nullptr;
+    obtained = SDL_AudioSpec{};
+    // Read when the device opens: the name the mixer shows for this sound.
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, streamName.isEmpty() ? nullptr : streamName.toUtf8().constData());
+    return SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+}
+
+// Microseconds on the steady clock and on the wall clock.
+qint64 steadyUs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+qint64 realtimeUs() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return qint64(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+// How a play at a moment finds its place on a running device (see the
+// class comment): how long before the moment it starts to look, how many
+// periods of silence it queues to watch the device take, and how many
+// takes it watches.
+constexpr qint64 kAlignLeadUs = 300000;
+constexpr Uint32 kProbePeriods = 8;
+constexpr int kProbeTakes = 5;
+// The time from the device's thread taking a sample from the queue to the
+// server having it, in eighths of the device's period: SDL asks the server
+// for a buffer of one period, and the server takes what it is sent a little
+// after. Measured at null sinks' monitors: about a period and a quarter on
+// PulseAudio, and some 6 ms more, less evenly, on PipeWire's pulse server,
+// whose graph runs a quantum at a time. The estimate lies between the two,
+// nearer PulseAudio's, so that its first sample is not early there.
+constexpr Uint32 kLatencyEighthPeriods = 11;
+
+// Queues the silence that carries the next sample queued on the running
+// `device` to the server at `startEpochMs` (see the class comment); false
+// when `keepPlaying` said to stop meanwhile.
+bool silenceUntil(SDL_AudioDeviceID device, const SDL_AudioSpec& obtained, Uint32 frameBytes, qint64 startEpochMs,
+                  const std::function<bool()>& keepPlaying) {
+    const double rate = obtained.freq;
+    const Uint32 period = obtained.samples;
+    // The moment on the steady clock, which the waits below are timed on.
+    const qint64 startUs = steadyUs() + (startEpochMs * 1000 - realtimeUs());
+    const qint64 latencyUs = qint64(kLatencyEighthPeriods * period * 1e6 / 8 / rate);
+    // The device runs on silence while the queue is empty.
+    SDL_PauseAudioDevice(device, 0);
+    while (steadyUs() < startUs - kAlignLeadUs) {
+        if (!keepPlaying())
+            return false;
+        SDL_Delay(kPollMs);
+    }
+    // Too near the moment to look (a helper slow to start on a busy
+    // machine, its stream just opened and not yet filled to its latency): a
+    // sample queued now may be heard almost at once, and the silence up to
+    // the moment keeps it from being early; it may be late by the latency
+    // and a period.
+    const qint64 probeUs = qint64(kProbePeriods * period * 1e6 / rate);
+    if (startUs - steadyUs() < probeUs + latencyUs) {
+        const qint64 gapFrames = std::max<qint64>(0, qint64(std::ceil((startUs - steadyUs()) * rate / 1e6)));
+        const std::vector<Uint8> gap(std::size_t(gapFrames) * frameBytes, obtained.silence);
+        if (!gap.empty())
+            SDL_QueueAudio(device, gap.data(), Uint32(gap.size()));
+        return true;
+    }
+    // Where the stream stands: each take of the device's thread from the
+    // queue, seen at a look a moment after it, says that the sample after
+    // the queue's end would be heard at most at (look + what is queued +
+    // latency); the earliest of those is nearest to the truth.
+    const std::vector<Uint8> probe(std::size_t(kProbePeriods * period) * frameBytes, obtained.silence);
+    if (SDL_QueueAudio(device, probe.data(), Uint32(probe.size())) != 0)
+        return true;
+    std::optional<qint64> heardAtUs;
+    Uint32 last = SDL_GetQueuedAudioSize(device);
+    int takes = 0;
+    while (takes < kProbeTakes && last >= 2 * period * frameBytes) {
+        if (!keepPlaying())
+            return false;
+        SDL_Delay(1);
+        const qint64 now = steadyUs();
+        const Uint32 queued = SDL_GetQueuedAudioSize(device);
+        if (queued < last) {
+            ++takes;
+            const qint64 at = now + qint64(queued / frameBytes * 1e6 / rate) + latencyUs;
+            heardAtUs = heardAtUs ? std::min(*heardAtUs, at) : at;
+        }
+        last = queued;
+    }
+    if (!heardAtUs)
+        heardAtUs = steadyUs() + qint64(SDL_GetQueuedAudioSize(device) / frameBytes * 1e6 / rate) + latencyUs;
+    // The rest of the time to the moment, as silence; a moment already too
+    // near for it: the sound follows at once.
+    const qint64 gapFrames = std::max<qint64>(0, qint64(std::ceil((startUs - *heardAtUs) * rate / 1e6)));
+    const std::vector<Uint8> gap(std::size_t(gapFrames) * frameBytes, obtained.silence);
+    if (!gap.empty())
+        SDL_QueueAudio(device, gap.data(), Uint32(gap.size()));
+    return true;
+}
+
 } // namespace
 
-// A sound decoded ahead of its play, with SDL's audio started for it.
+// A sound decoded ahead of its play, with SDL's audio started for it and
+// its device open and running on silence.
 struct SdlSoundPlayer::Warm {
     QString path;
     // The output chosen when audio was started for it.
     QString device;
     DecodedSound sound;
+    // The open device (0: none could be opened), its format and the stream
+    // name it was opened under.
+    SDL_AudioDeviceID id = 0;
+    SDL_AudioSpec obtained{};
+    QString stream;
+
+    Warm() = default;
+    Warm(const Warm&) = delete;
+    Warm& operator=(const Warm&) = delete;
+    ~Warm() { closeDevice(); }
+    void closeDevice() {
+        if (id != 0)
+            SDL_CloseAudioDevice(id);
+        id = 0;
+    }
 };
 
 SdlSoundPlayer::SdlSoundPlayer() : problemLog_(&processProblemLog()) {}
@@ -545,6 +668,12 @@ void SdlSoundPlayer::prepare(const QString& path) {
     if (loadSound(path, warm->sound) || !startAudio())
         return;
     warm->device = device_;
+    // The device runs from now on, on silence: the server's stream is there
+    // and flowing when the sound comes.
+    warm->id = openDevice(warm->sound, streamName_, warm->obtained);
+    warm->stream = streamName_;
+    if (warm->id != 0)
+        SDL_PauseAudioDevice(warm->id, 0);
     warm_ = std::move(warm);
 }
 
@@ -553,7 +682,8 @@ void SdlSoundPlayer::release() {
     Audio::shut();
 }
 
-void SdlSoundPlayer::play(const QString& path, const std::function<bool()>& keepPlaying) {
+void SdlSoundPlayer::playAt(const QString& path, const std::function<bool()>& keepPlaying,
+                            std::optional<qint64> startEpochMs) {
     lastProblem_.clear();
     // Whatever happens below, SDL's audio is shut when the play is over, and
     // a warm-up for another file is let go now.
@@ -575,6 +705,10 @@ void SdlSoundPlayer::play(const QString& path, const std::function<bool()>& keep
             return;
         }
     }
+    // The warm-up's device serves the play unless the output or the stream
+    // name was chosen anew since.
+    if (warm && (warm->device != device_ || warm->stream != streamName_))
+        warm->closeDevice();
     // Audio started by the warm-up is on its route still, unless the output
     // was chosen anew since.
     if (!(warm && warm->device == device_) && !startAudio()) {
@@ -585,16 +719,15 @@ void SdlSoundPlayer::play(const QString& path, const std::function<bool()>& keep
         onFallback_(fellBackFrom_);
     applyVolume(sound, volume_);
 
-    // Open the device in the file's own format and let SDL convert it to
-    // whatever the hardware takes.
-    SDL_AudioSpec wanted = sound.layout;
-    wanted.samples = bufferFrames(wanted.freq);
-    wanted.callback = nullptr;
-    wanted.userdata = nullptr;
+    // The warm device, or one opened now in the file's own format.
     SDL_AudioSpec obtained{};
-    // Read when the device opens: the name the mixer shows for this sound.
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, streamName_.isEmpty() ? nullptr : streamName_.toUtf8().constData());
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    SDL_AudioDeviceID device = 0;
+    if (warm && warm->id != 0) {
+        device = std::exchange(warm->id, 0);
+        obtained = warm->obtained;
+    } else {
+        device = openDevice(sound, streamName_, obtained);
+    }
     if (device == 0) {
         fail({"device", QStringLiteral("no audio device could be opened: %1").arg(sdlError())});
         return;
@@ -627,8 +760,13 @@ void SdlSoundPlayer::play(const QString& path, const std::function<bool()>& keep
         return true;
     };
 
-    if (feed()) {
-        const Uint64 lengthMs = (Uint64(sound.frames()) + silenceFrames) * 1000 / Uint64(sound.layout.freq);
+    // A moment to start at: the silence before the sound is queued first.
+    bool stopped = false;
+    if (startEpochMs && *startEpochMs * 1000 > realtimeUs())
+        stopped = !silenceUntil(device, obtained, frameBytes, *startEpochMs, keepPlaying);
+    const Uint64 leadFrames = SDL_GetQueuedAudioSize(device) / frameBytes;
+    if (!stopped && feed()) {
+        const Uint64 lengthMs = (leadFrames + Uint64(sound.frames()) + silenceFrames) * 1000 / Uint64(sound.layout.freq);
         const Uint64 deadline = SDL_GetTicks64() + lengthMs + kDeadlineMarginMs;
         if (onStart_)
             onStart_(std::chrono::microseconds(Sint64(sound.frames()) * 1000000 / sound.layout.freq));
@@ -636,7 +774,6 @@ void SdlSoundPlayer::play(const QString& path, const std::function<bool()>& keep
         // that announces the sound stays up until then. Only `keepPlaying`
         // runs meanwhile, and it can end the sound at once.
         SDL_PauseAudioDevice(device, 0);
-        bool stopped = false;
         while (!(stopped = !keepPlaying()) && feed() && !(silenceQueued && SDL_GetQueuedAudioSize(device) == 0)
                && SDL_GetTicks64() < deadline)
             SDL_Delay(kPollMs);

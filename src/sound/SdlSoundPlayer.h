@@ -22,9 +22,20 @@ namespace lumetick {
 // however it ended (played, stopped, or no device), so that between sounds
 // no thread or timer of SDL's drivers is left running, and every sound asks
 // the system afresh (the sound server may be back, or another driver may
-// work). prepare() starts it and decodes the file ahead of the play; the
-// device itself is opened by play(), which on a warm start is a matter of
-// milliseconds, so nothing is sent to the sound server before the sound.
+// work). prepare() starts it, decodes the file ahead of the play and opens
+// the device, which then runs on silence: the play that follows uses that
+// device, its connection to the sound server and its stream, and only
+// queues the sound.
+//
+// A play given a moment to start at (playAt) waits on the running device
+// until shortly before it, then learns where the device's stream stands:
+// it queues a little silence and watches the device's thread take it, a
+// period at a time; the earliest of those looks, plus what is still queued,
+// plus the device's latency (its buffer and the server's, about two
+// periods) tells when a sample queued now would be heard. It then queues
+// the silence that fills the rest of the time to the moment, and the sound
+// after it, so that the first sample reaches the server at the moment,
+// a period at most later, never earlier.
 //
 // A file that cannot be played (missing, empty, none of those formats,
 // truncated or damaged, a header that claims more data than the file holds,
@@ -70,7 +81,15 @@ public:
     static constexpr int kMaxRateHz = 384000;
 
     using SoundPlayer::play;
-    void play(const QString& path, const std::function<bool()>& keepPlaying) override;
+    void play(const QString& path, const std::function<bool()>& keepPlaying) override {
+        playAt(path, keepPlaying, std::nullopt);
+    }
+    // Plays `path` as play() does, but with its first sample at the sound
+    // server at the moment `startEpochMs` (CLOCK_REALTIME, milliseconds
+    // since the epoch) when it is given and still ahead: silence goes first
+    // on the open device, as much as carries the sound to that moment (see
+    // the class comment). Nothing, or a moment passed: at once.
+    void playAt(const QString& path, const std::function<bool()>& keepPlaying, std::optional<qint64> startEpochMs);
     void setStreamName(const QString& name) override { streamName_ = name; }
     QString lastProblem() const override { return lastProblem_; }
     void setProblemLog(SoundProblemLog& log) override { problemLog_ = &log; }

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstddef>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -155,6 +156,8 @@ int main(int argc, char** argv) {
     player.setOnStart([](std::chrono::microseconds length) {
         answer("length " + QByteArray::number(qint64((length.count() + 999) / 1000)));
     });
+    // The moment the next play starts at, from an `at` line.
+    std::optional<qint64> startAt;
     while (std::optional<QByteArray> line = input.next()) {
         if (std::optional<QByteArray> name = argumentOf(*line, "stream")) {
             player.setStreamName(soundhelper::decode(*name));
@@ -170,11 +173,17 @@ int main(int argc, char** argv) {
                 ignoring("volume", *volume);
         } else if (std::optional<QByteArray> path = argumentOf(*line, "prepare")) {
             player.prepare(soundhelper::decode(*path));
+        } else if (std::optional<QByteArray> at = argumentOf(*line, "at")) {
+            startAt = soundhelper::atField(*at, soundhelper::realtimeMs());
+            if (startAt)
+                answer("at " + QByteArray::number(*startAt));
+            else
+                ignoring("at", *at);
         } else if (std::optional<QByteArray> path = argumentOf(*line, "play")) {
             log.clear();
             qint64 lastBeat = -1;
             bool stopped = false;
-            player.play(soundhelper::decode(*path), [&] {
+            player.playAt(soundhelper::decode(*path), [&] {
                 const qint64 now = soundhelper::steadyMs();
                 if (lastBeat < 0 || now - lastBeat >= soundhelper::kHeartbeatMs) {
                     lastBeat = now;
@@ -186,7 +195,7 @@ int main(int argc, char** argv) {
                 while (std::optional<QByteArray> command = input.take())
                     stopped = stopped || *command == "stop";
                 return !stopped && !input.ended();
-            });
+            }, std::exchange(startAt, std::nullopt));
             const QString why = player.lastProblem();
             if (why.isEmpty())
                 answer(QByteArrayLiteral("done"));

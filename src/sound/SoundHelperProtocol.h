@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <ctime>
 #include <optional>
 
 // What the program and its sound helper (lumetick-sound) say to each other
@@ -22,6 +23,11 @@
 //                    follow; an empty NAME is the system's default output
 //   volume PERCENT   their level, 0 to 100, as a linear gain on the samples
 //   prepare PATH     warm up for a play of PATH (no answer)
+//   at EPOCH_MS      the next play's first sample is to be heard at that
+//                    moment (CLOCK_REALTIME, milliseconds since the epoch),
+//                    no earlier; the helper answers `at EPOCH_MS` when it
+//                    takes it, and a play that comes after the moment has
+//                    passed starts at once
 //   play PATH        play PATH to its end
 //   stop             end the sound being played at once
 // and for every play the helper answers `length MS` once the file is decoded,
@@ -151,6 +157,36 @@ inline std::optional<SoundDevice> deviceListEntry(const QByteArray& line) {
 inline constexpr int kHeartbeatMs = 250;
 // The longest line either side accepts.
 inline constexpr qsizetype kMaxLineBytes = 64 * 1024;
+
+// Milliseconds since the epoch on the wall clock (CLOCK_REALTIME), the
+// clock of an `at` line.
+inline qint64 realtimeMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// How far ahead an `at` moment may lie: a play is sent ahead only within
+// the last seconds before its alarm.
+inline constexpr qint64 kMaxAtLeadMs = 10000;
+
+// The moment of an `at` line's argument: plain decimal digits (no sign, no
+// space, at most 15 of them, which no overflow reaches), later than
+// `nowEpochMs` and at most kMaxAtLeadMs after it. Nothing for anything else:
+// a moment passed or far off is not one the program means.
+inline std::optional<qint64> atField(const QByteArray& text, qint64 nowEpochMs) {
+    if (text.isEmpty() || text.size() > 15)
+        return std::nullopt;
+    qint64 ms = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        ms = ms * 10 + (c - '0');
+    }
+    if (ms <= nowEpochMs || ms - nowEpochMs > kMaxAtLeadMs)
+        return std::nullopt;
+    return ms;
+}
 
 // Milliseconds on the steady clock, for both sides' timeouts.
 inline qint64 steadyMs() {

@@ -54,6 +54,17 @@ public:
     // Undoes a prepare() that no play() used: nothing of the warm-up stays
     // loaded or running.
     virtual void release() {}
+    // Sends the play() of `path` that the caller will make in `dueInMs` ahead
+    // of it, after a prepare() of that path, so that its first sample is
+    // heard exactly then rather than when the call comes. The play() of
+    // that path near that moment takes it over and starts nothing more.
+    // A play() of another path, or far from that moment, a prepare() of
+    // another path and a release() let it go unheard, and such a play()
+    // plays at once. A player that cannot send a play ahead ignores it.
+    virtual void playAhead(const QString& path, qint64 dueInMs) {
+        (void)path;
+        (void)dueInMs;
+    }
 
 signals:
     void finished(const QString& problem);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
@@ -46,6 +47,12 @@ ProcessSoundPlayer::ProcessSoundPlayer(QString helperPath, int answerTimeoutMs, 
     connect(&deadline_, &QTimer::timeout, this, &ProcessSoundPlayer::checkDeadlines);
     reaper_.setInterval(kReapLookMs);
     connect(&reaper_, &QTimer::timeout, this, &ProcessSoundPlayer::reapEnded);
+    // A play sent ahead that nothing took over is not let play on.
+    aheadGuard_.setSingleShot(true);
+    connect(&aheadGuard_, &QTimer::timeout, this, [this] {
+        if (ahead_ && !playing_)
+            end();
+    });
 }
 
 // The player goes (the program is ending): each helper is told to exit and
@@ -258,6 +265,8 @@ void ProcessSoundPlayer::endEveryHelper() {
 
 void ProcessSoundPlayer::kill() {
     answers_.reset();
+    ahead_.reset();
+    aheadGuard_.stop();
     if (pid_ > 0)
         reap(pid_);
     pid_ = -1;
@@ -269,6 +278,8 @@ void ProcessSoundPlayer::kill() {
 
 void ProcessSoundPlayer::end() {
     answers_.reset();
+    ahead_.reset();
+    aheadGuard_.stop();
     if (fd_ >= 0)
         close(fd_);
     fd_ = -1;
@@ -319,10 +330,47 @@ void ProcessSoundPlayer::finish(const QString& problem) {
     emit finished(problem);
 }
 
+bool ProcessSoundPlayer::takesOverAhead(const QString& path) const {
+    const qint64 now = soundhelper::steadyMs();
+    return ahead_ && ahead_->path == path && ahead_->streamName == streamName_ && ahead_->device == device_
+           && ahead_->volume == volume_ && now >= ahead_->dueSteadyMs - kAheadEarlyMs
+           && now <= ahead_->dueSteadyMs + kAheadLateMs;
+}
+
 void ProcessSoundPlayer::play(const QString& path) {
     if (playing_)
         return;
     lastProblem_.clear();
+    if (ahead_) {
+        const bool takesOver = takesOverAhead(path);
+        if (takesOver && ahead_->playSent) {
+            // The helper plays already, or is about to at the moment: this
+            // is that play.
+            playing_ = true;
+            playingPath_ = path;
+            preparedPath_.clear();
+            begunAtMs_ = soundhelper::steadyMs();
+            lastHeardMs_ = begunAtMs_;
+            const std::optional<qint64> wavMs = wavLengthMs(path);
+            lengthMs_ = ahead_->lengthMs ? std::max(wavMs.value_or(0), *ahead_->lengthMs) : wavMs;
+            ahead_.reset();
+            aheadGuard_.stop();
+            checkDeadlines();
+            return;
+        }
+        if (takesOver) {
+            // Its `at` not answered (a helper that does not take one): the
+            // warm helper plays now, and one that does take it holds a moment
+            // that is now.
+            ahead_.reset();
+            aheadGuard_.stop();
+            answers_.reset();
+        } else {
+            // Another sound, or a clock that jumped: whatever was sent ahead
+            // goes with its helper, and this one plays at once.
+            end();
+        }
+    }
     QString why;
     if (!start(why)) {
         noSound("start", why);
@@ -349,9 +397,76 @@ void ProcessSoundPlayer::play(const QString& path) {
     // its file's length has passed, and the time allowed for an answer
     // after that.
     lengthMs_ = wavLengthMs(path);
+    if (!answers_) {
+        answers_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+        connect(answers_.get(), &QSocketNotifier::activated, this, &ProcessSoundPlayer::readAnswers);
+    }
+    checkDeadlines();
+}
+
+void ProcessSoundPlayer::playAhead(const QString& path, qint64 dueInMs) {
+    if (playing_ || pid_ <= 0 || preparedPath_ != path || dueInMs < kMinAheadMs
+        || dueInMs > soundhelper::kMaxAtLeadMs / 2)
+        return;
+    const qint64 dueSteadyMs = soundhelper::steadyMs() + dueInMs;
+    if (ahead_) {
+        // The same play again: it is on its way already.
+        if (ahead_->path == path && std::abs(ahead_->dueSteadyMs - dueSteadyMs) < kAheadEarlyMs)
+            return;
+        end();
+        return;
+    }
+    if (hasEnded(pid_))
+        return;
+    const qint64 epochMs = soundhelper::realtimeMs() + dueInMs;
+    if (!send("at " + QByteArray::number(epochMs))) {
+        kill();
+        return;
+    }
+    ahead_ = Ahead{path, epochMs, dueSteadyMs, streamName_, device_, volume_, false, std::nullopt};
+    aheadGuard_.start(int(dueInMs + kAheadLateMs));
+    input_.clear();
     answers_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
     connect(answers_.get(), &QSocketNotifier::activated, this, &ProcessSoundPlayer::readAnswers);
-    checkDeadlines();
+}
+
+void ProcessSoundPlayer::tellFallback(const QByteArray& line) {
+    const std::optional<QString> device = soundhelper::deviceField(line.mid(9));
+    if (device && !toldFallbacks_.contains(*device)) {
+        toldFallbacks_.insert(*device);
+        std::fprintf(stderr,
+                     "lumetick: the alarms' output \"%s\" is not there: playing on the system's default "
+                     "output\n",
+                     device->toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+}
+
+bool ProcessSoundPlayer::aheadAnswer(const QByteArray& line) {
+    if (line == "playing")
+        return true;
+    if (line.startsWith("fallback ")) {
+        tellFallback(line);
+        return true;
+    }
+    if (!ahead_->playSent && line == "at " + QByteArray::number(ahead_->epochMs)) {
+        // The helper takes the moment: its play goes now.
+        if (!send("play " + soundhelper::encode(ahead_->path))) {
+            kill();
+            return false;
+        }
+        ahead_->playSent = true;
+        return true;
+    }
+    if (const std::optional<qint64> decodedMs = soundhelper::lengthAnswer(line)) {
+        ahead_->lengthMs = *decodedMs;
+        return true;
+    }
+    // Over before its moment came (a file that cannot be played), or an
+    // answer this side does not expect: the helper goes, and the play()
+    // at the moment starts anew and hears why.
+    end();
+    return false;
 }
 
 void ProcessSoundPlayer::readAnswers() {
@@ -359,6 +474,11 @@ void ProcessSoundPlayer::readAnswers() {
     const ssize_t n = read(fd_, chunk, sizeof chunk);
     if (n < 0 && (errno == EINTR || errno == EAGAIN))
         return;
+    if (n <= 0 && !playing_) {
+        // Gone while a play sent ahead waited: the play() starts anew.
+        kill();
+        return;
+    }
     if (n <= 0) {
         // Its output closes a moment before its status can be read: it is
         // looked at from the event loop until it can, for kEndTimeoutMs.
@@ -374,6 +494,11 @@ void ProcessSoundPlayer::readAnswers() {
     lastHeardMs_ = soundhelper::steadyMs();
     while (const std::optional<QByteArray> answer = input_.take()) {
         const QByteArray& line = *answer;
+        if (!playing_) {
+            if (!ahead_ || !aheadAnswer(line))
+                return;
+            continue;
+        }
         if (line == "playing")
             continue;
         // The length the helper decoded: the only one known for the
@@ -383,17 +508,12 @@ void ProcessSoundPlayer::readAnswers() {
             continue;
         }
         if (line.startsWith("fallback ")) {
-            const std::optional<QString> device = soundhelper::deviceField(line.mid(9));
-            if (device && !toldFallbacks_.contains(*device)) {
-                toldFallbacks_.insert(*device);
-                std::fprintf(stderr,
-                             "lumetick: the alarms' output \"%s\" is not there: playing on the system's default "
-                             "output\n",
-                             device->toLocal8Bit().constData());
-                std::fflush(stderr);
-            }
+            tellFallback(line);
             continue;
         }
+        // The answer to an `at` that a play() took over before it came.
+        if (line.startsWith("at "))
+            continue;
         if (line == "done") {
             end();
             finish({});
@@ -412,6 +532,11 @@ void ProcessSoundPlayer::readAnswers() {
         noSound("answer", QStringLiteral("the sound helper %1 gave an answer this program does not know: %2")
                               .arg(helperPath_, QString::fromUtf8(line.left(80))));
         finish(lastProblem_);
+        return;
+    }
+    if (!playing_) {
+        if (input_.overlong())
+            kill();
         return;
     }
     if (input_.overlong()) {
@@ -489,6 +614,12 @@ void ProcessSoundPlayer::setStreamName(const QString& name) {
 void ProcessSoundPlayer::prepare(const QString& path) {
     if (playing_)
         return;
+    // A helper that plays ahead hears nothing else until its sound.
+    if (ahead_) {
+        if (ahead_->path == path)
+            return;
+        end();
+    }
     if (pid_ > 0 && preparedPath_ == path && !hasEnded(pid_))
         return;
     QString why;

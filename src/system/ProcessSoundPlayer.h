@@ -55,6 +55,18 @@ namespace lumetick {
 // from the helper and are told here, once for each file and cause in the run,
 // and so is a chosen output that was not there (once for each output).
 //
+// playAhead() sends a warm helper its play before the moment it is due, with
+// that moment (`at`), once the helper has said that it takes one: the helper
+// starts the sound on its open stream so that the first sample reaches the
+// sound server then. The play() that the alarm makes at that moment takes
+// the running play over, if it is of the same file on the same output and
+// comes within kAheadEarlyMs before to kAheadLateMs after the moment (on the
+// steady clock: a wall clock that jumped meanwhile does not match). Any
+// other play(), a prepare() of another file or a release() ends that helper
+// (its play unheard) and a play() then starts at once, as it does when the
+// helper never said it takes a moment. A play sent ahead that no play()
+// takes over by kAheadLateMs after its moment is ended.
+//
 // listDevices() runs the helper once more, with --devices, to ask the sound
 // server for its outputs; it has kListTimeoutMs to answer, and is killed
 // after that.
@@ -66,6 +78,13 @@ public:
     static constexpr int kEndTimeoutMs = 1000;
     // How long the helper has to list the sound server's outputs.
     static constexpr int kListTimeoutMs = 5000;
+    // The least time before its moment that a play is sent ahead: the helper
+    // needs some to find its place on the stream.
+    static constexpr qint64 kMinAheadMs = 400;
+    // How far from the moment of a play sent ahead the play() that takes it
+    // over may come.
+    static constexpr qint64 kAheadEarlyMs = 250;
+    static constexpr qint64 kAheadLateMs = 1000;
 
     explicit ProcessSoundPlayer(QString helperPath, int answerTimeoutMs = kDefaultAnswerTimeoutMs,
                                 QObject* parent = nullptr);
@@ -81,6 +100,9 @@ public:
     void listDevices() override;
     void prepare(const QString& path) override;
     void release() override;
+    void playAhead(const QString& path, qint64 dueInMs) override;
+    // True while a play sent ahead waits for the play() that takes it over.
+    bool playSentAhead() const { return ahead_.has_value() && ahead_->playSent; }
     // Why the last sound was not heard, or empty when it was played or was
     // stopped.
     QString lastProblem() const { return lastProblem_; }
@@ -119,6 +141,13 @@ private:
     // it could not be told.
     bool sendOutput();
     void devicesAnswered();
+    // An answer of the helper while a play sent ahead waits (or its `at` is
+    // not yet answered); false when the helper was ended.
+    bool aheadAnswer(const QByteArray& line);
+    // Whether play() of `path` now takes over the play sent ahead.
+    bool takesOverAhead(const QString& path) const;
+    // Says once for each output that a chosen output was not there.
+    void tellFallback(const QByteArray& line);
 
     struct Ending {
         pid_t pid;
@@ -153,6 +182,20 @@ private:
     std::optional<qint64> outputClosedAtMs_;
     std::unique_ptr<QSocketNotifier> answers_;
     QTimer deadline_;
+    // The play sent ahead (or about to be, once the helper answers its
+    // `at`), with the moment and what it was sent with.
+    struct Ahead {
+        QString path;
+        qint64 epochMs;
+        qint64 dueSteadyMs;
+        QString streamName;
+        QString device;
+        int volume;
+        bool playSent = false;
+        std::optional<qint64> lengthMs;
+    };
+    std::optional<Ahead> ahead_;
+    QTimer aheadGuard_;
     // Helpers told to exit and not yet reaped.
     std::vector<Ending> ending_;
     QTimer reaper_;

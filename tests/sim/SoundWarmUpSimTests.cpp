@@ -138,3 +138,63 @@ TEST(SoundWarmUpSim, NoWarmUpForAnAlarmWithoutItsSound) {
     EXPECT_TRUE(sim.h.sound.played.empty());
     EXPECT_TRUE(sim.h.sound.warmUps.empty()) << describe(sim.h.sound.warmUps);
 }
+
+// The first play of each alarm sound goes to the player ahead of it, after
+// its warm-up, once, for the start of the second in which the alarm plays
+// it: the announcement's hh:16:59.000, the reminder's second. The play()
+// itself still comes at the alarm's tick, as the sounds' times show.
+TEST(SoundWarmUpSim, EachAlarmsFirstPlayIsSentAheadForItsSecondsStart) {
+    WarmSim sim(at(10, 0, 0));
+    MainWindow& f = sim.begin(true, true);
+    sim.until(at(10, 5, 30, 300));
+    action(f, "mnuItemStartStop")->trigger();
+    sim.until(at(10, 40, 0));
+
+    const RecordingSoundPlayer& sound = sim.h.sound;
+    ASSERT_EQ(sound.played.size(), 4u) << soundTimes(sound.played);
+    ASSERT_EQ(sound.aheads.size(), sound.played.size()) << "one play sent ahead for each sound";
+    for (std::size_t i = 0; i < sound.played.size(); ++i) {
+        const PlayedSound& p = sound.played[i];
+        const RecordingSoundPlayer::Ahead& a = sound.aheads[i];
+        SCOPED_TRACE(soundTimes({p}));
+        EXPECT_EQ(a.path, p.path);
+        const QDateTime secondStart = p.at.addMSecs(-p.at.time().msec());
+        EXPECT_EQ(a.dueAt, secondStart) << a.dueAt.toString(QStringLiteral("hh:mm:ss.zzz")).toStdString();
+        // Sent after the warm-up of its sound, with time for the player to
+        // get ready, and never in the tick of a new second.
+        const WarmUp* prepare = nullptr;
+        for (const WarmUp& w : sound.warmUps)
+            if (w.kind == WarmUp::Prepare && w.at <= a.sentAt)
+                prepare = &w;
+        ASSERT_NE(prepare, nullptr);
+        EXPECT_EQ(prepare->path, p.path);
+        EXPECT_GE(a.sentAt.msecsTo(a.dueAt), 400);
+        EXPECT_LE(a.sentAt.msecsTo(a.dueAt), 2000);
+        EXPECT_GE(a.sentAt.time().msec(), 500);
+    }
+    EXPECT_EQ(sound.played[1].at.time().toString(QStringLiteral("hh:mm:ss")), QStringLiteral("10:16:59"));
+}
+
+// The clock jumps (an hour ahead, into the announcement's second) after the
+// first play went ahead for 10:16:59.000: that play is let go before the
+// alarm plays, so the sound plays once, at once, at the alarm's tick.
+TEST(SoundWarmUpSim, AClockThatJumpsAfterThePlayWentAheadLetsItGo) {
+    WarmSim sim(at(10, 0, 0));
+    sim.begin(false, true);
+    sim.until(at(10, 16, 58, 700));
+    RecordingSoundPlayer& sound = sim.h.sound;
+    ASSERT_EQ(sound.aheads.size(), 1u);
+    ASSERT_EQ(sound.aheads[0].dueAt, at(10, 16, 59));
+    sim.h.clock.set(at(11, 16, 59, 10));
+    sim.until(at(11, 17, 5));
+
+    ASSERT_EQ(sound.played.size(), 1u) << soundTimes(sound.played);
+    EXPECT_EQ(sound.played[0].at.time().toString(QStringLiteral("hh:mm:ss")), QStringLiteral("11:16:59"));
+    const WarmUp* last = nullptr;
+    for (const WarmUp& w : sound.warmUps)
+        if (w.at <= sound.played[0].at)
+            last = &w;
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->kind, WarmUp::Release) << describe(sound.warmUps);
+    EXPECT_EQ(sound.aheads.size(), 1u) << "a play went ahead after the jump";
+}

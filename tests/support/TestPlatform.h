@@ -138,6 +138,15 @@ public:
         warmUps.push_back({WarmUp::Prepare, path, clock_.now(), streamName_});
     }
     void release() override { warmUps.push_back({WarmUp::Release, {}, clock_.now(), {}}); }
+    // A play sent ahead: when it was sent, of what, and the moment it is due.
+    struct Ahead {
+        QString path;
+        QDateTime sentAt;
+        QDateTime dueAt;
+    };
+    void playAhead(const QString& path, qint64 dueInMs) override {
+        aheads.push_back({path, clock_.now(), clock_.now().addMSecs(dueInMs)});
+    }
 
     // A warm-up call, apart from the plays: a prepare() of a path, with the
     // stream name set then, or a release().
@@ -156,6 +165,7 @@ public:
     std::function<void()> duringSound;
     std::vector<PlayedSound> played;
     std::vector<WarmUp> warmUps;
+    std::vector<Ahead> aheads;
     QList<SoundDevice> devices;
     int listCalls = 0;
 

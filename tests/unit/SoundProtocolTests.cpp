@@ -113,3 +113,44 @@ TEST(SoundProtocol, DeviceListLines) {
     ASSERT_TRUE(longText.has_value());
     EXPECT_EQ(longText->description.size(), 200);
 }
+
+// The moment of an `at` line: plain digits for a moment a little ahead of
+// now; a moment passed, far ahead, signed, spaced, overflowing or not a
+// number is no moment.
+TEST(SoundProtocol, AtField) {
+    const qint64 now = 1797000000000; // 2026-12-12, in milliseconds
+    const auto text = [](qint64 ms) { return QByteArray::number(ms); };
+    struct Case {
+        const char* name;
+        QByteArray text;
+        std::optional<qint64> moment;
+    } cases[] = {
+        {"a moment ahead", text(now + 1500), now + 1500},
+        {"the next millisecond", text(now + 1), now + 1},
+        {"the furthest ahead taken", text(now + kMaxAtLeadMs), now + kMaxAtLeadMs},
+        {"leading zeros", "0" + text(now + 20), now + 20},
+        {"just past the furthest", text(now + kMaxAtLeadMs + 1), std::nullopt},
+        {"an hour ahead", text(now + 3600 * 1000), std::nullopt},
+        {"now", text(now), std::nullopt},
+        {"a moment passed", text(now - 1), std::nullopt},
+        {"the epoch", "0", std::nullopt},
+        {"in seconds, not milliseconds", text(now / 1000 + 2), std::nullopt},
+        {"signed", "+" + text(now + 1500), std::nullopt},
+        {"negative", "-" + text(now + 1500), std::nullopt},
+        {"a space before", " " + text(now + 1500), std::nullopt},
+        {"a space after", text(now + 1500) + " ", std::nullopt},
+        {"a fraction", text(now + 1500) + ".5", std::nullopt},
+        {"hexadecimal", "0x" + QByteArray::number(now + 1500, 16), std::nullopt},
+        {"exponent", "1.797e12", std::nullopt},
+        {"overflows 64 bits to a moment ahead", "18446744073709551616", std::nullopt},
+        {"2^64 + the moment", QByteArray::number(quint64(now + 1500)) + "0000000000000000000", std::nullopt},
+        {"sixteen digits", "1" + QByteArray(15, '0'), std::nullopt},
+        {"empty", "", std::nullopt},
+        {"a NUL inside", text(now + 1500).insert(3, '\0'), std::nullopt},
+        {"a line's worth of digits", QByteArray(70000, '9'), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(atField(c.text, now), c.moment);
+    }
+}
