@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
             log.clear();
             qint64 lastBeat = -1;
             bool stopped = false;
-            player.playAt(soundhelper::decode(*path), [&] {
+            const auto keepPlaying = [&] {
                 const qint64 now = soundhelper::steadyMs();
                 if (lastBeat < 0 || now - lastBeat >= soundhelper::kHeartbeatMs) {
                     lastBeat = now;
@@ -195,7 +195,8 @@ int main(int argc, char** argv) {
                 while (std::optional<QByteArray> command = input.take())
                     stopped = stopped || *command == "stop";
                 return !stopped && !input.ended();
-            }, std::exchange(startAt, std::nullopt));
+            };
+            player.playAt(soundhelper::decode(*path), keepPlaying, std::exchange(startAt, std::nullopt));
             const QString why = player.lastProblem();
             if (why.isEmpty())
                 answer(QByteArrayLiteral("done"));
