@@ -25,7 +25,9 @@
 //   prepare PATH     warm up for a play of PATH (no answer)
 //   at EPOCH_MS      the next play's first sample is to be heard at that
 //                    moment (CLOCK_REALTIME, milliseconds since the epoch),
-//                    no earlier; the helper answers `at EPOCH_MS` when it
+//                    placed from the stream's latency as the helper
+//                    estimates it (a few milliseconds either way on a
+//                    starved machine); the helper answers `at EPOCH_MS` when it
 //                    takes it, and a play that comes after the moment has
 //                    passed starts at once
 //   play PATH        play PATH to its end

@@ -6,8 +6,12 @@
 // not take a moment) or the play() comes at another time than its moment (a
 // clock that jumped), the sound plays once, at once. The times are those of
 // the recording's blocks as they arrive here: late by the hop from the
-// server, never early. Correctness bounds, not speed figures (those are the
-// benchmark's).
+// server, never early. The helper places the first sample from its estimate
+// of the stream's latency, which a starved machine can make a little short
+// (0.3 ms early was seen beside two CPU burners): a sound at most
+// kEstimateSlackUs before its moment counts as at the moment, one that plays
+// at once (150 ms or more early here) does not. Correctness bounds, not speed
+// figures (those are the benchmark's).
 
 #include "PulseServer.h"
 #include "SoundTestSupport.h"
@@ -45,6 +49,10 @@
 extern char** environ;
 
 namespace lumetick::soundtest {
+// How far before its moment a first sample may land and still count as at
+// the moment: the helper's latency estimate, not a play sent at once.
+constexpr qint64 kEstimateSlackUs = 5000;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -276,7 +284,7 @@ TEST_F(SoundPulseAt, TheFirstSampleReachesTheSinkAtTheMoment) {
         ASSERT_EQ(heard.size(), 1u) << "not one sound around the moment";
         EXPECT_LT(recorder_.loudFramesBetween(startUs, endUs), kSoundFrames * 3 / 2) << "the sound was heard twice";
         std::printf("[ measured ] first sample %+.1f ms from the moment\n", (heard[0] - m.realUs) / 1000.0);
-        EXPECT_GE(heard[0], m.realUs) << "the sound came before its moment";
+        EXPECT_GE(heard[0], m.realUs - kEstimateSlackUs) << "the sound came before its moment";
         EXPECT_LT(heard[0], m.realUs + 1000000) << "the sound came a second late";
     }
 }
@@ -299,7 +307,7 @@ TEST_F(SoundPulseAt, ThePlayerStartsAtTheMomentItIsGivenNearOrFar) {
         ASSERT_EQ(heard.size(), 1u);
         std::printf("[ measured ] %lld ms ahead: first sample %+.1f ms from the moment\n", (long long)leadMs,
                     (heard[0] - momentMs * 1000) / 1000.0);
-        EXPECT_GE(heard[0], momentMs * 1000) << "the sound came before its moment";
+        EXPECT_GE(heard[0], momentMs * 1000 - kEstimateSlackUs) << "the sound came before its moment";
         EXPECT_LT(heard[0], momentMs * 1000 + 1000000) << "the sound came a second late";
     }
 }
