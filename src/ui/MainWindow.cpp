@@ -26,6 +26,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QShortcut>
 #include <QSignalBlocker>
 
@@ -333,6 +334,27 @@ void MainWindow::toggleCompactView() {
         // it the window can take that height now.
         geometry_.setHeight(kCompactHeight);
     }
+}
+
+// A press on the window's own area, where no control lies, is a press on
+// its surface too. While the window manager has not yet answered a resize,
+// the window system's window and the widgets differ in height for a moment:
+// a click low in the compact view then falls below the clock panel, on the
+// main window itself, and must switch the view all the same.
+void MainWindow::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton)
+        e->accept();
+    else
+        QMainWindow::mousePressEvent(e);
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) {
+        QMainWindow::mouseReleaseEvent(e);
+        return;
+    }
+    e->accept();
+    whenFree([this] { toggleCompactView(); });
 }
 
 // Escape: in the large view it leaves the full screen, then the large view;

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -330,6 +331,33 @@ TEST(MainWindow, TheViewsSwitchWhereTheWindowSystemRefusesTheCompactHeight) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(menusShown(f)) << "Escape in the compact view brings them back";
     }
+}
+
+// While a window manager has not yet answered the compact view's resize
+// (KWin, on a busy machine), the window system's window is taller than the
+// widgets: a click low in it falls below the clock panel, on the main
+// window's own area. It switches the view as a click on the panel does;
+// the other buttons do nothing there.
+TEST(MainWindow, AClickBelowTheClockPanelIsAClickOnTheSurface) {
+    Harness h;
+    MainWindow& f = h.startWithZone();
+    action(f, "mnuItemHideMenus")->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(menusShown(f));
+    QWindow* window = f.windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPoint below(surfaceOf(f)->width() / 2, f.height() + 12);
+    QTest::mouseClick(window, Qt::RightButton, {}, below);
+    QTest::mouseClick(window, Qt::MiddleButton, {}, below);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(menusShown(f)) << "only the left button switches the view";
+    QTest::mouseClick(window, Qt::LeftButton, {}, below);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(menusShown(f)) << "the click below the panel brought the full view back";
+    EXPECT_DOUBLE_EQ(f.outerGeometry().height(), 1145);
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(surfaceOf(f)->width() / 2, f.height() + 12));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(menusShown(f)) << "and the next one the compact view";
 }
 
 // Whatever outer width a frame leaves, the client area holds the clocks up
