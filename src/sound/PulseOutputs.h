@@ -17,4 +17,9 @@ namespace lumetick {
 // `timeoutMs`.
 std::optional<QList<SoundDevice>> soundServerOutputs(int timeoutMs);
 
+// The name the sound server gives itself ("pulseaudio", or "PulseAudio (on
+// PipeWire 0.3.65)" from pipewire-pulse), asked as above. Nothing when no
+// server answers within `timeoutMs`.
+std::optional<QString> soundServerName(int timeoutMs);
+
 } // namespace lumetick

@@ -543,21 +543,29 @@ constexpr int kProbeTakes = 5;
 // server having it, in eighths of the device's period: SDL asks the server
 // for a buffer of one period, and the server takes what it is sent a little
 // after. Measured at null sinks' monitors: about a period and a quarter on
-// PulseAudio, and some 6 ms more, less evenly, on PipeWire's pulse server,
-// whose graph runs a quantum at a time. The estimate lies between the two,
-// nearer PulseAudio's, so that its first sample is not early there.
+// PulseAudio; the estimate is a little longer, so that a first sample is
+// never early there.
 constexpr Uint32 kLatencyEighthPeriods = 11;
+// What PipeWire's pulse server adds to that, whose graph runs a quantum at a
+// time: measured at its null sink's monitor, its first samples came some
+// 9 ms later than PulseAudio's, and less evenly (in steps of its quantum).
+constexpr qint64 kPipeWireExtraLatencyUs = 9000;
+
+bool isPipeWire(const std::optional<QString>& serverName) {
+    return serverName && serverName->contains(QLatin1String("PipeWire"), Qt::CaseInsensitive);
+}
 
 // Queues the silence that carries the next sample queued on the running
 // `device` to the server at `startEpochMs` (see the class comment); false
 // when `keepPlaying` said to stop meanwhile.
 bool silenceUntil(SDL_AudioDeviceID device, const SDL_AudioSpec& obtained, Uint32 frameBytes, qint64 startEpochMs,
-                  const std::function<bool()>& keepPlaying) {
+                  bool pipeWire, const std::function<bool()>& keepPlaying) {
     const double rate = obtained.freq;
     const Uint32 period = obtained.samples;
     // The moment on the steady clock, which the waits below are timed on.
     const qint64 startUs = steadyUs() + (startEpochMs * 1000 - realtimeUs());
-    const qint64 latencyUs = qint64(kLatencyEighthPeriods * period * 1e6 / 8 / rate);
+    const qint64 latencyUs =
+        qint64(kLatencyEighthPeriods * period * 1e6 / 8 / rate) + (pipeWire ? kPipeWireExtraLatencyUs : 0);
     // The device runs on silence while the queue is empty.
     SDL_PauseAudioDevice(device, 0);
     while (steadyUs() < startUs - kAlignLeadUs) {
@@ -626,6 +634,8 @@ struct SdlSoundPlayer::Warm {
     SDL_AudioDeviceID id = 0;
     SDL_AudioSpec obtained{};
     QString stream;
+    // The server is PipeWire's pulse server (see silenceUntil).
+    bool pipeWire = false;
 
     Warm() = default;
     Warm(const Warm&) = delete;
@@ -672,8 +682,11 @@ void SdlSoundPlayer::prepare(const QString& path) {
     // and flowing when the sound comes.
     warm->id = openDevice(warm->sound, streamName_, warm->obtained);
     warm->stream = streamName_;
-    if (warm->id != 0)
+    if (warm->id != 0) {
         SDL_PauseAudioDevice(warm->id, 0);
+        // Asked now, ahead of the play, which places the sound by it.
+        warm->pipeWire = isPipeWire(soundServerName(kOutputsTimeoutMs));
+    }
     warm_ = std::move(warm);
 }
 
@@ -722,9 +735,11 @@ void SdlSoundPlayer::playAt(const QString& path, const std::function<bool()>& ke
     // The warm device, or one opened now in the file's own format.
     SDL_AudioSpec obtained{};
     SDL_AudioDeviceID device = 0;
+    bool pipeWire = false;
     if (warm && warm->id != 0) {
         device = std::exchange(warm->id, 0);
         obtained = warm->obtained;
+        pipeWire = warm->pipeWire;
     } else {
         device = openDevice(sound, streamName_, obtained);
     }
@@ -763,7 +778,7 @@ void SdlSoundPlayer::playAt(const QString& path, const std::function<bool()>& ke
     // A moment to start at: the silence before the sound is queued first.
     bool stopped = false;
     if (startEpochMs && *startEpochMs * 1000 > realtimeUs())
-        stopped = !silenceUntil(device, obtained, frameBytes, *startEpochMs, keepPlaying);
+        stopped = !silenceUntil(device, obtained, frameBytes, *startEpochMs, pipeWire, keepPlaying);
     const Uint64 leadFrames = SDL_GetQueuedAudioSize(device) / frameBytes;
     if (!stopped && feed()) {
         const Uint64 lengthMs = (leadFrames + Uint64(sound.frames()) + silenceFrames) * 1000 / Uint64(sound.layout.freq);
