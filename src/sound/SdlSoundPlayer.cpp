@@ -540,15 +540,16 @@ constexpr qint64 kAlignLeadUs = 300000;
 constexpr Uint32 kProbePeriods = 8;
 constexpr int kProbeTakes = 5;
 // The time from the device's thread taking a sample from the queue to the
-// server having it, in eighths of the device's period: SDL asks the server
-// for a buffer of one period, and the server takes what it is sent a little
-// after. Measured at null sinks' monitors: about a period and a quarter on
-// PulseAudio; the estimate is a little longer, so that a first sample is
-// never early there.
+// server having it: SDL asks the server for a buffer of one period, and the
+// server takes what it is sent a little after. Measured at null sinks'
+// monitors (20 alarms each, quiet machine): with 11/8 of a period alone the
+// first samples came 7 to 20 ms after their moment on PulseAudio, and some
+// 9 ms later, in steps of its quantum, on PipeWire's pulse server, whose
+// graph runs a quantum at a time. The estimate adds 2 ms to the first, and
+// 9 ms more on PipeWire, which keeps the first samples a few milliseconds
+// after their moment on both, never before it.
 constexpr Uint32 kLatencyEighthPeriods = 11;
-// What PipeWire's pulse server adds to that, whose graph runs a quantum at a
-// time: measured at its null sink's monitor, its first samples came some
-// 9 ms later than PulseAudio's, and less evenly (in steps of its quantum).
+constexpr qint64 kServerLatencyUs = 2000;
 constexpr qint64 kPipeWireExtraLatencyUs = 9000;
 
 bool isPipeWire(const std::optional<QString>& serverName) {
@@ -564,8 +565,8 @@ bool silenceUntil(SDL_AudioDeviceID device, const SDL_AudioSpec& obtained, Uint3
     const Uint32 period = obtained.samples;
     // The moment on the steady clock, which the waits below are timed on.
     const qint64 startUs = steadyUs() + (startEpochMs * 1000 - realtimeUs());
-    const qint64 latencyUs =
-        qint64(kLatencyEighthPeriods * period * 1e6 / 8 / rate) + (pipeWire ? kPipeWireExtraLatencyUs : 0);
+    const qint64 latencyUs = qint64(kLatencyEighthPeriods * period * 1e6 / 8 / rate) + kServerLatencyUs
+                             + (pipeWire ? kPipeWireExtraLatencyUs : 0);
     // The device runs on silence while the queue is empty.
     SDL_PauseAudioDevice(device, 0);
     while (steadyUs() < startUs - kAlignLeadUs) {
