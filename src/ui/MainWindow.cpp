@@ -64,6 +64,7 @@ MainWindow::MainWindow(Platform& platform, ClockModel& model, QWidget* parent)
     setCentralWidget(panel_);
     menus_ = MainMenus::create(*this);
     flash_ = new SilentFlash(*this);
+    geometry_.setOnProgramPlace([this] { flash_->forgetPlace(); });
     largeView_ = new LargeView(*this, geometry_, menus_, *panel_);
     windows_ = new OtherWindows(model, platform, *this);
     new AlarmNotifier(model, *this);
@@ -376,6 +377,7 @@ void MainWindow::setLargeClock(bool on) {
 }
 
 void MainWindow::showLargeViewState() {
+    flash_->forgetPlace();
     menus_.largeClock->setChecked(largeView_->isOn());
     menus_.fullScreen->setChecked(largeView_->isFullScreen());
     applyTitleRule();

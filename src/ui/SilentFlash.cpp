@@ -3,12 +3,54 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 namespace lumetick {
+
+namespace {
+
+// The X connection, where the window is an X window at one device pixel a
+// pixel (so that the server's pixels are the widget's); nothing elsewhere.
+// Only read from here: every request to the window goes through Qt.
+xcb_connection_t* plainX11(const QWidget& w) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !w.testAttribute(Qt::WA_WState_Created)
+        || w.devicePixelRatioF() != 1.0)
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+// The client area as the X server has it, on the root window. Qt's own
+// geometry takes a place the moment it is asked for and keeps it when the
+// window manager drops the request; the server's is what is on the screen.
+std::optional<QRect> clientAreaOnServer(const QWidget& w) {
+    xcb_connection_t* c = plainX11(w);
+    const auto id = static_cast<xcb_window_t>(w.internalWinId());
+    if (c == nullptr || id == 0)
+        return std::nullopt;
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+    if (g == nullptr)
+        return std::nullopt;
+    xcb_translate_coordinates_reply_t* t =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, g->root, 0, 0), nullptr);
+    std::optional<QRect> r;
+    if (t != nullptr)
+        r = QRect(t->dst_x, t->dst_y, g->width, g->height);
+    std::free(t);
+    std::free(g);
+    return r;
+}
+
+} // namespace
 
 SilentFlash::SilentFlash(QWidget& window) : QObject(&window), window_(window) {}
 
@@ -48,10 +90,17 @@ void SilentFlash::run() {
         fromNormal();
 }
 
+void SilentFlash::forgetPlace() {
+    placePending_ = false;
+    placeArmed_ = false;
+    lateChecksUntil_.setRemainingTime(0);
+}
+
 void SilentFlash::stop() {
     stopped_ = true;
     placePending_ = false;
     placeArmed_ = false;
+    lateChecksUntil_.setRemainingTime(0);
     settleUntil_.setRemainingTime(0);
 }
 
@@ -70,6 +119,9 @@ void SilentFlash::putBackPlace() {
             return;
         placeArmed_ = true;
         placeUntil_.setRemainingTime(kSettleMs);
+        lateChecksUntil_.setRemainingTime(kSettleCapMs);
+        for (int ms : kLateChecksMs)
+            QTimer::singleShot(ms, this, &SilentFlash::checkPlaceLate);
     }
     if (placeUntil_.hasExpired()) {
         placePending_ = false;
@@ -83,6 +135,37 @@ void SilentFlash::putBackPlace() {
     // through Qt's reckoning of the frame.
     if (window_.geometry() != place_)
         window_.setGeometry(place_);
+}
+
+// Past the watch on the window manager's answers, for the cap's time: a busy
+// window manager may carry out the flash's restore seconds late, across the
+// whole screen (Fluxbox), after the last answer that kept the watch open;
+// or drop the request that put the place back, while Qt goes on believing
+// it. A size other than the one before the flash is put back; a move alone
+// is left as it is, since it may be the user's. A window the user resizes
+// in these few seconds gets its size back once.
+void SilentFlash::checkPlaceLate() {
+    if (stopped_ || lateChecksUntil_.hasExpired() || !window_.isVisible())
+        return;
+    const QWindow* w = window_.windowHandle();
+    if ((window_.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) || !w
+        || !w->isExposed())
+        return;
+    const QRect own = window_.geometry();
+    if (own.size() != place_.size()) {
+        window_.setGeometry(place_);
+        return;
+    }
+    if (own != place_)
+        return;
+    // Qt sends nothing for a geometry it believes the window has: a step
+    // of a pixel aside makes it ask for the place again, through its own
+    // reckoning of the frame.
+    const std::optional<QRect> onServer = clientAreaOnServer(window_);
+    if (onServer && *onServer != place_) {
+        window_.setGeometry(place_.translated(1, 0));
+        window_.setGeometry(place_);
+    }
 }
 
 // Each state change runs the window's title rule inside the change, so the

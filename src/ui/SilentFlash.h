@@ -21,6 +21,10 @@ public:
     void run();
     // The window is going away: no more answers to watch.
     void stop();
+    // The program placed or sized the window itself (a view switched, a
+    // setting applied): the place noted before the flash is no longer the
+    // one to put back.
+    void forgetPlace();
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -33,6 +37,7 @@ private:
     bool settling() const;
     void checkEnd(bool exposure);
     void putBackPlace();
+    void checkPlaceLate();
     void answerHeard();
 
     // How long after a flash, and after each answer of the window manager
@@ -41,6 +46,10 @@ private:
     // from the flash's end.
     static constexpr int kSettleMs = 2000;
     static constexpr int kSettleCapMs = 10000;
+    // When, after the window is first shown normal again, its size is
+    // checked once more whether or not an answer came: a busy window
+    // manager's restore across the screen can come after the watch above.
+    static constexpr int kLateChecksMs[] = {1000, 3000, 6000, 9500};
 
     QWidget& window_;
     Qt::WindowStates end_ = Qt::WindowNoState;
@@ -50,6 +59,8 @@ private:
     bool placePending_ = false;
     bool placeArmed_ = false;
     QDeadlineTimer placeUntil_;
+    // Until when the late checks of the size put it back.
+    QDeadlineTimer lateChecksUntil_;
     QDeadlineTimer settleUntil_;
     QDeadlineTimer settleCap_;
     bool watching_ = false;

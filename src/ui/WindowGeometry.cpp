@@ -20,21 +20,25 @@ double WindowGeometry::width() const { return width_.read(window_.frameGeometry(
 double WindowGeometry::height() const { return height_.read(window_.frameGeometry().height(), dpi()); }
 
 void WindowGeometry::setLeft(double t) {
+    programPlaced();
     const int px = left_.set(t, dpi());
     window_.move(px, window_.frameGeometry().y());
 }
 
 void WindowGeometry::setTop(double t) {
+    programPlaced();
     const int px = top_.set(t, dpi());
     window_.move(window_.frameGeometry().x(), px);
 }
 
 void WindowGeometry::setWidth(double t) {
+    programPlaced();
     width_.set(t, dpi());
     applyOuterSize(true, false);
 }
 
 void WindowGeometry::setHeight(double t) {
+    programPlaced();
     height_.set(t, dpi());
     heightGranted_ = false;
     applyOuterSize(false, true);

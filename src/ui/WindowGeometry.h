@@ -7,6 +7,8 @@
 #include <QPoint>
 #include <QSize>
 
+#include <functional>
+
 class QWidget;
 
 namespace lumetick {
@@ -31,6 +33,9 @@ public:
     void setTop(double twips);
     void setWidth(double twips);
     void setHeight(double twips);
+    // Called whenever the program sets a place or size through the above:
+    // from then on that is the window's place, not one noted before.
+    void setOnProgramPlace(std::function<void()> f) { onProgramPlace_ = std::move(f); }
 
     // The outer height the program holds: the height it last set, until the
     // window system has once shown the window at that height; from then on a
@@ -55,7 +60,13 @@ private:
     void applyOuterSize(bool applyWidth, bool applyHeight);
     void settle();
 
+    void programPlaced() const {
+        if (onProgramPlace_)
+            onProgramPlace_();
+    }
+
     QWidget& window_;
+    std::function<void()> onProgramPlace_;
     TwipsLength left_, top_, width_, height_;
     QMargins lastMargins_;
     bool settling_ = false;

@@ -395,6 +395,29 @@ TEST(MainWindow, TheFlashEndsWhereItBeganWhateverTheWindowManagerAnswers) {
     }
 }
 
+// Right after a flash, while its place is still being put back, the
+// operator switches the view: the window takes the new view's size and
+// keeps it, whatever the window manager answers next.
+TEST(MainWindow, AViewSwitchedRightAfterTheFlashKeepsItsSize) {
+    Harness h(QDateTime(QDate(2026, 12, 12), QTime(10, 16, 50)));
+    h.store("mnuItemWWV", "False");
+    MainWindow& f = h.startWithZone();
+    QApplication::setActiveWindow(&f);
+    QCoreApplication::processEvents();
+    h.runUntil(QTime(10, 17, 1));
+    ASSERT_EQ(f.windowState() & ~Qt::WindowActive, Qt::WindowNoState) << "the flash ended normal";
+    QTest::keyClick(&f, Qt::Key_F7);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    const QRect compact = f.geometry();
+    f.move(f.pos() + QPoint(0, 1)); // the window manager's next answer
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(menusShown(f));
+    EXPECT_EQ(f.geometry().size(), compact.size()) << "the size from before the flash came back";
+    EXPECT_DOUBLE_EQ(f.outerGeometry().height(), 800);
+}
+
 TEST(MainWindow, ClicksOnTheClockLabelsDoNotToggleTheViewAndThePictureTogglesTheReminder) {
     Harness h;
     MainWindow& f = h.startWithZone();
