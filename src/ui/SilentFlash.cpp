@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace lumetick {
@@ -48,6 +49,45 @@ std::optional<QRect> clientAreaOnServer(const QWidget& w) {
     std::free(t);
     std::free(g);
     return r;
+}
+
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r != nullptr ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+}
+
+// Asks the window manager to take both maximized states off the window
+// (the desktop standard's request to the root window). Qt sends nothing for
+// a state it believes the window is not in; a window manager that took a
+// maximize of the flash late may still hold the window maximized without
+// saying so, and lays every later resize out across the screen.
+void requestNotMaximized(const QWidget& w) {
+    xcb_connection_t* c = plainX11(w);
+    const auto id = static_cast<xcb_window_t>(w.internalWinId());
+    if (c == nullptr || id == 0)
+        return;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
+    const xcb_atom_t vert = internAtom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
+    const xcb_atom_t horz = internAtom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    if (screen == nullptr || state == XCB_ATOM_NONE || vert == XCB_ATOM_NONE || horz == XCB_ATOM_NONE)
+        return;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = id;
+    event.type = state;
+    event.data.data32[0] = 0; // remove
+    event.data.data32[1] = vert;
+    event.data.data32[2] = horz;
+    event.data.data32[3] = 1; // from an application
+    xcb_send_event(c, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
 }
 
 } // namespace
@@ -153,6 +193,7 @@ void SilentFlash::checkPlaceLate() {
         return;
     const QRect own = window_.geometry();
     if (own.size() != place_.size()) {
+        requestNotMaximized(window_);
         window_.setGeometry(place_);
         return;
     }

@@ -49,7 +49,7 @@ private:
     // When, after the window is first shown normal again, its size is
     // checked once more whether or not an answer came: a busy window
     // manager's restore across the screen can come after the watch above.
-    static constexpr int kLateChecksMs[] = {1000, 3000, 6000, 9500};
+    static constexpr int kLateChecksMs[] = {1000, 3000, 6000, 9000};
 
     QWidget& window_;
     Qt::WindowStates end_ = Qt::WindowNoState;

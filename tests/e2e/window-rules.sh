@@ -34,6 +34,11 @@ client_height_below() { [ "$(client_height "$1")" -lt "$2" ]; }
 frame_is() { [ "$(frame_pos "$1") $(frame_size "$1")" = "$2" ]; }
 # Where the window stands: frame corner and outer size.
 where() { echo "$(frame_pos "$1") $(frame_size "$1")"; }
+# The same with the client area and the frame's extents, for a failure's
+# message.
+described() {
+    echo "$(where "$1") (client $(client_pos "$1") $(client_width "$1")x$(client_height "$1"), extents $(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p'))"
+}
 # The content is never cut: "Local" ends 3975 twips (265 px) from the left,
 # and one row of clocks (255 twips, 17 px) is always in view, below the
 # menu bar in the full view (at least 17 px more).
@@ -129,14 +134,16 @@ STATES_SPY=$!
 poll 60 flashed || { kill $SPY $STATES_SPY; fail "no flash by 10:17: $(cat "$E2E_TMP/titles")"; }
 kill $SPY
 ended_as_before() { normal "$WID" && title_is "$WID" "Lumetick" && frame_is "$WID" "$full"; }
-poll 20 ended_as_before || fail "after the flash from normal: $(where "$WID") $(xprop -id "$WID" _NET_WM_STATE), was $full"
+poll 20 ended_as_before || { kill $STATES_SPY; fail "after the flash from normal: $(described "$WID") $(xprop -id "$WID" _NET_WM_STATE), was $full"; }
 # Past the program's watch on the window manager's answers nothing corrects
 # a late one, and no event tells that none is coming: the end is watched
 # for a while, and must hold.
 wait_out_flash_watch
 left_as_before() { ! ended_as_before; }
-observe_for 2 left_as_before ||
-    fail "after the flash from normal the window moved on: $(where "$WID") $(xprop -id "$WID" _NET_WM_STATE), was $full"
+observe_for 2 left_as_before || {
+    kill $STATES_SPY
+    fail "after the flash from normal the window moved on: $(described "$WID") $(xprop -id "$WID" _NET_WM_STATE), was $full"
+}
 kill $STATES_SPY
 # The window manager followed the maximize requests (the Motif hints allow
 # them).
