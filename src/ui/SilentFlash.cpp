@@ -3,94 +3,12 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <optional>
 
 namespace lumetick {
-
-namespace {
-
-// The X connection, where the window is an X window at one device pixel a
-// pixel (so that the server's pixels are the widget's); nothing elsewhere.
-// Only read from here: every request to the window goes through Qt.
-xcb_connection_t* plainX11(const QWidget& w) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !w.testAttribute(Qt::WA_WState_Created)
-        || w.devicePixelRatioF() != 1.0)
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-// The client area as the X server has it, on the root window. Qt's own
-// geometry takes a place the moment it is asked for and keeps it when the
-// window manager drops the request; the server's is what is on the screen.
-std::optional<QRect> clientAreaOnServer(const QWidget& w) {
-    xcb_connection_t* c = plainX11(w);
-    const auto id = static_cast<xcb_window_t>(w.internalWinId());
-    if (c == nullptr || id == 0)
-        return std::nullopt;
-    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
-    if (g == nullptr)
-        return std::nullopt;
-    xcb_translate_coordinates_reply_t* t =
-        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, g->root, 0, 0), nullptr);
-    std::optional<QRect> r;
-    if (t != nullptr)
-        r = QRect(t->dst_x, t->dst_y, g->width, g->height);
-    std::free(t);
-    std::free(g);
-    return r;
-}
-
-xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = r != nullptr ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(r);
-    return a;
-}
-
-// Asks the window manager to take both maximized states off the window
-// (the desktop standard's request to the root window). Qt sends nothing for
-// a state it believes the window is not in; a window manager that took a
-// maximize of the flash late may still hold the window maximized without
-// saying so, and lays every later resize out across the screen.
-void requestNotMaximized(const QWidget& w) {
-    xcb_connection_t* c = plainX11(w);
-    const auto id = static_cast<xcb_window_t>(w.internalWinId());
-    if (c == nullptr || id == 0)
-        return;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
-    const xcb_atom_t vert = internAtom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
-    const xcb_atom_t horz = internAtom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
-    if (screen == nullptr || state == XCB_ATOM_NONE || vert == XCB_ATOM_NONE || horz == XCB_ATOM_NONE)
-        return;
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = id;
-    event.type = state;
-    event.data.data32[0] = 0; // remove
-    event.data.data32[1] = vert;
-    event.data.data32[2] = horz;
-    event.data.data32[3] = 1; // from an application
-    xcb_send_event(c, 0, screen->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&event));
-    xcb_flush(c);
-}
-
-} // namespace
 
 SilentFlash::SilentFlash(QWidget& window) : QObject(&window), window_(window) {}
 
@@ -133,14 +51,12 @@ void SilentFlash::run() {
 void SilentFlash::forgetPlace() {
     placePending_ = false;
     placeArmed_ = false;
-    lateChecksUntil_.setRemainingTime(0);
 }
 
 void SilentFlash::stop() {
     stopped_ = true;
     placePending_ = false;
     placeArmed_ = false;
-    lateChecksUntil_.setRemainingTime(0);
     settleUntil_.setRemainingTime(0);
 }
 
@@ -159,9 +75,6 @@ void SilentFlash::putBackPlace() {
             return;
         placeArmed_ = true;
         placeUntil_.setRemainingTime(kSettleMs);
-        lateChecksUntil_.setRemainingTime(kSettleCapMs);
-        for (int ms : kLateChecksMs)
-            QTimer::singleShot(ms, this, &SilentFlash::checkPlaceLate);
     }
     if (placeUntil_.hasExpired()) {
         placePending_ = false;
@@ -175,38 +88,6 @@ void SilentFlash::putBackPlace() {
     // through Qt's reckoning of the frame.
     if (window_.geometry() != place_)
         window_.setGeometry(place_);
-}
-
-// Past the watch on the window manager's answers, for the cap's time: a busy
-// window manager may carry out the flash's restore seconds late, across the
-// whole screen (Fluxbox), after the last answer that kept the watch open;
-// or drop the request that put the place back, while Qt goes on believing
-// it. A size other than the one before the flash is put back; a move alone
-// is left as it is, since it may be the user's. A window the user resizes
-// in these few seconds gets its size back once.
-void SilentFlash::checkPlaceLate() {
-    if (stopped_ || lateChecksUntil_.hasExpired() || !window_.isVisible())
-        return;
-    const QWindow* w = window_.windowHandle();
-    if ((window_.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) || !w
-        || !w->isExposed())
-        return;
-    const QRect own = window_.geometry();
-    if (own.size() != place_.size()) {
-        requestNotMaximized(window_);
-        window_.setGeometry(place_);
-        return;
-    }
-    if (own != place_)
-        return;
-    // Qt sends nothing for a geometry it believes the window has: a step
-    // of a pixel aside makes it ask for the place again, through its own
-    // reckoning of the frame.
-    const std::optional<QRect> onServer = clientAreaOnServer(window_);
-    if (onServer && *onServer != place_) {
-        window_.setGeometry(place_.translated(1, 0));
-        window_.setGeometry(place_);
-    }
 }
 
 // Each state change runs the window's title rule inside the change, so the

@@ -37,7 +37,6 @@ private:
     bool settling() const;
     void checkEnd(bool exposure);
     void putBackPlace();
-    void checkPlaceLate();
     void answerHeard();
 
     // How long after a flash, and after each answer of the window manager
@@ -46,10 +45,6 @@ private:
     // from the flash's end.
     static constexpr int kSettleMs = 2000;
     static constexpr int kSettleCapMs = 10000;
-    // When, after the window is first shown normal again, its size is
-    // checked once more whether or not an answer came: a busy window
-    // manager's restore across the screen can come after the watch above.
-    static constexpr int kLateChecksMs[] = {1000, 3000, 6000, 9000};
 
     QWidget& window_;
     Qt::WindowStates end_ = Qt::WindowNoState;
@@ -59,8 +54,6 @@ private:
     bool placePending_ = false;
     bool placeArmed_ = false;
     QDeadlineTimer placeUntil_;
-    // Until when the late checks of the size put it back.
-    QDeadlineTimer lateChecksUntil_;
     QDeadlineTimer settleUntil_;
     QDeadlineTimer settleCap_;
     bool watching_ = false;
