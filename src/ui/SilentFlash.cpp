@@ -5,6 +5,9 @@
 #include <QEvent>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 
@@ -185,14 +188,31 @@ void SilentFlash::checkEnd(bool exposure) {
         return;
     }
     // The window system can leave a window iconified while still reporting
-    // the state it was last asked for; its unmapping tells it. Going through
-    // the minimized state lets the request to show it again reach the window
-    // manager.
+    // the state it was last asked for; its unmapping tells it.
     const QWindow* w = window_.windowHandle();
-    if (exposure && !(end_ & Qt::WindowMinimized) && w && !w->isExposed()) {
-        window_.setWindowState(Qt::WindowMinimized);
-        window_.setWindowState(end_);
+    if (exposure && !(end_ & Qt::WindowMinimized) && w && !w->isExposed())
+        askToShow();
+}
+
+// Asks the window manager to show an iconified window again. On X11 that is
+// a map request of the window (the ICCCM's way from the iconic state to the
+// normal one), which is harmless when the window is shown already: the
+// window manager's unmapping may be one step of a flash it is still working
+// through, and a request to minimize first would be one more iconify for it
+// to carry out, unmapping the window again and asking for the next round.
+// Elsewhere the window goes through the minimized state, so that the request
+// to show it reaches the window system.
+void SilentFlash::askToShow() {
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (x11 != nullptr && x11->connection() != nullptr) {
+            xcb_map_window(x11->connection(), static_cast<xcb_window_t>(window_.winId()));
+            xcb_flush(x11->connection());
+            return;
+        }
     }
+    window_.setWindowState(Qt::WindowMinimized);
+    window_.setWindowState(end_);
 }
 
 bool SilentFlash::eventFilter(QObject* o, QEvent* e) {

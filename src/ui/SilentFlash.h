@@ -36,6 +36,7 @@ private:
     void settleEnd(Qt::WindowStates target);
     bool settling() const;
     void checkEnd(bool exposure);
+    void askToShow();
     void putBackPlace();
     void answerHeard();
 

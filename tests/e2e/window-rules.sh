@@ -89,6 +89,11 @@ maximize_declared() {
     [ $((flags & 2)) -eq 0 ] || [ $((decorations & 1)) -ne 0 ] || [ $((decorations & 64)) -eq 0 ]
 }
 maximize_declared "$WID" || fail "the Motif hints deny the maximize function: $(xprop -id "$WID" _MOTIF_WM_HINTS)"
+# A busy window manager frames a new window first with its defaults and then
+# with its theme's extents: the full view is the frame once it reads the same
+# a second apart.
+frame_settled() { a=$(where "$WID"); sleep 1; [ "$a" = "$(where "$WID")" ]; }
+poll 30 frame_settled || fail "the frame did not settle: $(described "$WID")"
 full=$(where "$WID")
 content_fits "$WID" "full view" 34
 echo "full view: frame $full, client $(client_width "$WID")x$(client_height "$WID")"
