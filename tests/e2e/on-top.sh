@@ -30,8 +30,11 @@ until above "$WID"; do
     xdotool windowactivate --sync "$WID" 2>/dev/null
     xdotool key --window "$WID" alt+o
     # The menu is seen open, or the wait ends and the keys are tried all the same.
+    # The item's key as the keyboard gives it, which the open menu holds (a
+    # key sent to the main window as an event of its own can miss the menu
+    # on a busy machine).
     poll 5 menu_open
-    xdotool key --window "$WID" t
+    xdotool key t
     poll 10 above "$WID"
     n=$((n + 1))
 done

@@ -28,7 +28,11 @@ open_from_menu() {
         poll 10 menu_open
         n=$((n + 1))
     done
-    xdotool key --window "$WID" z
+    # The item's key as the keyboard gives it: the open menu holds the
+    # keyboard, so the key reaches it wherever the focus is. A key sent to
+    # the main window as an event of its own bypasses that hold, and beside
+    # three CPU burners Qt dropped it in 10 of 25 runs (a real key: 0 of 14).
+    xdotool key z
     poll 30 zone_dialog || fail "Settings > Time Zone did not show the zone dialog"
 }
 
