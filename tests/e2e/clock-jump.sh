@@ -28,7 +28,7 @@ set_clock() {
 # titles, also on a busy machine.
 set_clock '2026-12-12 10:16:47'
 clock_set=$(now_ms)
-start_app env LD_PRELOAD="$lib" FAKETIME_TIMESTAMP_FILE="$OFFSET_FILE" FAKETIME_NO_CACHE=1 \
+FAKE_TIME=none start_app env LD_PRELOAD="$lib" FAKETIME_TIMESTAMP_FILE="$OFFSET_FILE" FAKETIME_NO_CACHE=1 \
     FAKETIME_DONT_FAKE_MONOTONIC=1 DONT_FAKE_MONOTONIC=1 "$BIN"
 
 spy_titles

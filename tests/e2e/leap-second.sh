@@ -40,7 +40,7 @@ done
 trap 'cleanup; kill $BURNERS 2>/dev/null' EXIT
 
 set_clock '2026-12-31 23:50:02'
-start_app env LD_PRELOAD="$lib" FAKETIME_TIMESTAMP_FILE="$OFFSET_FILE" FAKETIME_NO_CACHE=1 \
+FAKE_TIME=none start_app env LD_PRELOAD="$lib" FAKETIME_TIMESTAMP_FILE="$OFFSET_FILE" FAKETIME_NO_CACHE=1 \
     FAKETIME_DONT_FAKE_MONOTONIC=1 DONT_FAKE_MONOTONIC=1 "$BIN"
 xdotool windowactivate --sync "$WID"
 n=0

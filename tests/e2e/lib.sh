@@ -67,6 +67,12 @@ cleanup() {
         kill "$APP_PID" 2>/dev/null
         poll 10 app_ended || kill -9 "$APP_PID" 2>/dev/null
     fi
+    # libfaketime's shared memory outlives a program that was killed, named
+    # after its process id; another user's program given that id later could
+    # not open it and would end at its start.
+    for pid in $APP_PIDS; do
+        kill -0 "$pid" 2>/dev/null || rm -f "/dev/shm/faketime_shm_$pid" "/dev/shm/sem.faketime_sem_$pid"
+    done
     [ -n "$E2E_TMP" ] && rm -rf "$E2E_TMP"
 }
 
@@ -108,16 +114,32 @@ start_notification_service() {
 # With FAKE_TIME='YYYY-MM-DD hh:mm:ss' the program's wall clock starts at that
 # moment (libfaketime preloaded into the program itself, so that APP_PID is
 # the program and not a wrapper that would outlive a kill).
+# Without it the clock starts at QUIET_TIME, far from the hourly announcement:
+# at hh:16:59 the alarm flashes the window (minimized and shown again up to
+# four times in that second), and a test that is not about it would find its
+# clicks landing on no window and its titles and states taken for a moment.
+# On the real clock that happens to whichever test runs across that second
+# (a click after F7 fell on the minimized window: the view did not switch).
+# FAKE_TIME=none leaves the clock alone, for a test that preloads libfaketime
+# with a clock of its own.
+# RUN_AS='COMMAND [ARGS]' runs the program through a command that becomes
+# another user (setpriv): the clock is set after the change of user, since
+# libfaketime's shared memory, made by the first process that loads it, is
+# open to its owner alone.
+QUIET_TIME='2026-12-12 10:30:00'
 start_app() {
-    if [ -n "$FAKE_TIME" ]; then
+    app_clock=${FAKE_TIME:-$QUIET_TIME}
+    if [ "$app_clock" != none ]; then
         lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
         [ -n "$lib" ] || fail "libfaketime is missing (package faketime)"
-        set -- env LD_PRELOAD="$lib" FAKETIME="@$FAKE_TIME" "$@"
+        set -- env LD_PRELOAD="$lib" FAKETIME="@$app_clock" "$@"
     fi
+    [ -n "$RUN_AS" ] && set -- $RUN_AS "$@"
     # A test that starts the program again keeps the last run's words.
     [ -s "$E2E_TMP/app.log" ] && mv "$E2E_TMP/app.log" "$E2E_TMP/app.log.before"
     "$@" >"$E2E_TMP/app.log" 2>&1 &
     APP_PID=$!
+    APP_PIDS="$APP_PIDS $APP_PID"
     # A start takes a tenth of a second of CPU, but on a machine whose two
     # cores are shared by a dozen runnable processes it waits seconds for
     # its turn (measured: 1 to 9 s at a load average of 11).

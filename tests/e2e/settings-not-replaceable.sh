@@ -20,8 +20,8 @@ chmod 755 "$E2E_TMP"
 FOLDER=$(dirname "$INI")
 chown -R nobody:nogroup "$E2E_TMP/config" "$XDG_RUNTIME_DIR"
 export HOME="$E2E_TMP/config"
-# A command, not a function: setpriv then becomes the program itself, and
-# APP_PID is the program's.
+# A command, not a function: setpriv then becomes the program itself (through
+# env, which sets the program's clock), and APP_PID is the program's.
 AS_USER="setpriv --reuid=nobody --regid=nogroup --clear-groups"
 
 # Sets the file and folder up: OWNER:MODE of each.
@@ -38,7 +38,7 @@ prepare() {
 # then F3 unticks it and F5 stops the reminder again: the title back to
 # "Lumetick" shows that F3 was handled.
 start_and_untick() {
-    start_app $AS_USER "$BIN"
+    RUN_AS=$AS_USER start_app "$BIN"
     untick_id_sound "$1"
 }
 
@@ -88,7 +88,7 @@ ended_with_zero "$what: after the box"
 
 # The same at a SIGTERM: said on standard error, no box, and the end at once.
 prepare root:root 644 root:root 755
-start_app $AS_USER "$BIN"
+RUN_AS=$AS_USER start_app "$BIN"
 kill -s TERM "$APP_PID"
 ended_with_zero "$what, SIGTERM"
 grep -q "^Lumetick: cannot save the settings to $INI" "$E2E_TMP/app.log" ||

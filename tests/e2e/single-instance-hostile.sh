@@ -69,7 +69,7 @@ serve() {
 # is at its socket's path, and a second start hands over to it within the
 # bound and ends with status 0.
 starts() {
-    start_app $2 "$BIN"
+    RUN_AS=$2 start_app "$BIN"
     timeout 30 $2 "$BIN" >"$E2E_TMP/second.log" 2>&1
     status=$?
     [ $status -eq 0 ] || fail "$1: the second start ended with status $status: $(cat "$E2E_TMP/second.log")"

@@ -25,6 +25,7 @@ lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
 started_at=$(now_ms)
 WAYLAND_DEBUG=1 LD_PRELOAD="$lib" FAKETIME="@2026-12-12 10:16:29" "$BIN" -platform wayland >"$LOG" 2>&1 &
 APP_PID=$!
+APP_PIDS=$APP_PID
 
 # Requests the program sent: " -> interface@id.request(".
 sent() { grep -c -- "-> $1" "$LOG"; }
