@@ -22,7 +22,16 @@ storm() {
     i=0
     while [ $i -lt 1000 ] && kill -s TERM "$APP_PID" 2>/dev/null; do i=$((i + 1)); done
 }
-close_box() { close_by_wm "$WID"; }
+# The alarm's flash may still be taking the window through its states when
+# the sound is under way, and Alt+F4 given while the window manager has
+# taken the focus from it closes nothing (1 of 8 runs): the close is asked
+# for again until the program ends.
+close_box() {
+    for i in 1 2 3 4 5; do
+        close_by_wm "$WID"
+        poll 5 app_ended && return 0
+    done
+}
 exit_key() {
     xdotool windowactivate --sync "$WID" 2>/dev/null
     xdotool key --window "$WID" F8
