@@ -45,9 +45,8 @@ ClockModel::ClockModel(const Clock& clock, TimerFactory& timers, AlarmPlayer& so
     connect(onAir_.get(), &OnAir::statusChanged, this, &ClockModel::sendTitles);
     connect(announcement_.get(), &Announcement::announcementDue, this, &ClockModel::announcementAlarm);
     // The silent announcement: no sound, the flash at once.
-    connect(announcement_.get(), &Announcement::silentAlarmDue, this, [this] {
-        sendAlarm(AlarmKind::Announcement, true, options_.silentAlarm(), options_.notify());
-    });
+    connect(announcement_.get(), &Announcement::silentAlarmDue, this,
+            [this] { sendAlarm(AlarmKind::Announcement, true, options_.silentAlarm(), options_.notify()); });
     connect(&sound_, &AlarmPlayer::finished, this, &ClockModel::soundFinished);
     if (clockSync != nullptr) {
         clockSync_ = std::make_unique<ClockSyncWatch>(clock, *clockSync);
@@ -166,6 +165,7 @@ SettingsRecord ClockModel::settings() const {
     r.trayIcon = options_.trayIcon();
     if (onAir_->settingsKept())
         r.transmit = onAir_->settings();
+    r.setAside = setAside_;
     return r;
 }
 
@@ -193,6 +193,7 @@ SettingsRecord ClockModel::loadSettings() {
     SettingsRecord r = settings();
     firstStart_ = !settingsStored(settings_);
     readSettings(settings_, r);
+    setAside_ = r.setAside;
     applySettings(r);
     return r;
 }
@@ -390,14 +391,15 @@ void ClockModel::reminderAlarm() {
     }
     sendAlarm(AlarmKind::Reminder, true, false, options_.notify());
     const QString path = reminderSoundFile_;
-    startSound(AlarmKind::Reminder, kReminderStream, path, QString::fromLatin1(kReminderCaption), [this, path](const QString& problem) {
-        tellSoundProblem(AlarmKind::Reminder, path, problem);
-        titleText_ = QString::fromLatin1(kTitle);
-        if (options_.silentAlarm()) {
-            titleText_ = QString::fromLatin1(kReminderCaption);
-            sendAlarm(AlarmKind::Reminder, false, true, false);
-        }
-    });
+    startSound(AlarmKind::Reminder, kReminderStream, path, QString::fromLatin1(kReminderCaption),
+               [this, path](const QString& problem) {
+                   tellSoundProblem(AlarmKind::Reminder, path, problem);
+                   titleText_ = QString::fromLatin1(kTitle);
+                   if (options_.silentAlarm()) {
+                       titleText_ = QString::fromLatin1(kReminderCaption);
+                       sendAlarm(AlarmKind::Reminder, false, true, false);
+                   }
+               });
 }
 
 void ClockModel::announcementAlarm() {

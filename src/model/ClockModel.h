@@ -14,6 +14,7 @@
 #include "system/Timer.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QObject>
 #include <QString>
 
@@ -234,6 +235,8 @@ private:
     const Clock& clock_;
     AlarmPlayer& sound_;
     SettingsStore& settings_;
+    // The stored texts set aside at the read (SettingsRecord::setAside).
+    QMap<QString, std::optional<QString>> setAside_;
     Options options_;
     Appearance appearance_;
     std::unique_ptr<Timer> mainTimer_;

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/OnAir.h"
 
+#include "model/Reminder.h"
 #include "system/Clock.h"
 #include "system/HamlibPtt.h"
-#include "model/Reminder.h"
+#include "system/Say.h"
 #include "system/WsjtxListener.h"
-
-#include <cstdio>
 
 namespace lumetick {
 
@@ -56,7 +55,7 @@ void OnAir::restartSource() {
         source_ = factory_(settings_);
         connect(source_.get(), &TransmitSource::transmitting, this, &OnAir::sourceTransmitting);
         connect(source_.get(), &TransmitSource::statusChanged, this, &OnAir::sourceStatus);
-        status_ = transmitSourceName(settings_) + QStringLiteral(": connecting");
+        status_ = shownText(transmitSourceName(settings_) + QStringLiteral(": connecting"), kStatusLimit);
     } else {
         status_.clear();
     }
@@ -69,13 +68,16 @@ void OnAir::sourceTransmitting(bool on) {
     refreshTimer();
 }
 
-// Each change is said once on standard error as well: the operator who
-// wonders why the reminder did not start finds it there.
+// Each change is said on standard error as well: the operator who wonders
+// why the reminder did not start finds it there. A source that answers says
+// what it hears, which a peer can change at will, so those lines share one
+// cause; each kind of trouble is a cause of its own.
 void OnAir::sourceStatus(const QString& text, bool answering) {
     rule_.answering(answering, nowMs());
-    if (text != status_) {
-        status_ = text;
-        std::fprintf(stderr, "lumetick: %s\n", qPrintable(text));
+    const QString shown = shownText(text, kStatusLimit);
+    if (shown != status_) {
+        status_ = shown;
+        say(answering ? QStringLiteral("transmit source answers") : QStringLiteral("transmit source: ") + shown, text);
         emit statusChanged(status_);
     }
     refreshTimer();

@@ -51,8 +51,10 @@ public:
     // operator changed them. Until then a save leaves the file as it was.
     bool settingsKept() const { return kept_; }
 
-    // What the source says, or nothing while detection is off.
+    // What the source says, or nothing while detection is off: one line of
+    // at most kStatusLimit characters, whatever a peer sends.
     QString status() const { return status_; }
+    static constexpr int kStatusLimit = 80;
     bool transmitting() const { return rule_.isTransmitting(); }
     Timer& timer() { return *timer_; }
 

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/SettingsRecord.h"
 
-#include "system/SettingsStore.h"
 #include "model/SettingsText.h"
 #include "sound/SoundHelperProtocol.h"
+#include "system/Say.h"
+#include "system/SettingsStore.h"
 
 #include <type_traits>
 
@@ -13,19 +14,23 @@ namespace {
 // Every read and write of the program goes to this application and section.
 const QString kApp = QStringLiteral("Lumetick");
 const QString kSection = QStringLiteral("Options");
+// The longest host name there is.
+constexpr int kMaxHostLength = 253;
 
 // How the stored text of each kind of setting reads into the record and is
 // written from it. A read gets the stored text, or nothing when the key is
-// not stored; a write answers the text to store, or nothing: the key is not
-// written.
-using Read = void (*)(const QString* stored, SettingsRecord& r);
+// not stored, and answers false when a stored text names no value it can
+// use (the value then stays as it was); a write answers the text to store,
+// or nothing: the key is not written.
+using Read = bool (*)(const QString* stored, SettingsRecord& r);
 using Write = std::optional<QString> (*)(const SettingsRecord& r);
 
 // A text kept raw: what was stored is written back exactly as it was read.
 template <QString SettingsRecord::*field>
-void readRaw(const QString* stored, SettingsRecord& r) {
+bool readRaw(const QString* stored, SettingsRecord& r) {
     if (stored != nullptr)
         r.*field = *stored;
+    return true;
 }
 template <QString SettingsRecord::*field>
 std::optional<QString> writeRaw(const SettingsRecord& r) {
@@ -35,8 +40,9 @@ std::optional<QString> writeRaw(const SettingsRecord& r) {
 // A position in twips: the number at the start of its text (0 when there is
 // none); nothing when not stored, and then not written.
 template <std::optional<double> SettingsRecord::*field>
-void readPosition(const QString* stored, SettingsRecord& r) {
+bool readPosition(const QString* stored, SettingsRecord& r) {
     r.*field = stored == nullptr ? std::nullopt : std::optional(numericValue(*stored));
+    return true;
 }
 template <std::optional<double> SettingsRecord::*field>
 std::optional<QString> writePosition(const SettingsRecord& r) {
@@ -46,10 +52,13 @@ std::optional<QString> writePosition(const SettingsRecord& r) {
 }
 
 template <OleColor SettingsRecord::*field>
-void readColor(const QString* stored, SettingsRecord& r) {
-    if (stored != nullptr)
-        if (const auto c = colorOfText(*stored))
-            r.*field = *c;
+bool readColor(const QString* stored, SettingsRecord& r) {
+    if (stored == nullptr)
+        return true;
+    const auto c = colorOfText(*stored);
+    if (c)
+        r.*field = *c;
+    return c.has_value();
 }
 template <OleColor SettingsRecord::*field>
 std::optional<QString> writeColor(const SettingsRecord& r) {
@@ -57,10 +66,13 @@ std::optional<QString> writeColor(const SettingsRecord& r) {
 }
 
 template <bool SettingsRecord::*field>
-void readTick(const QString* stored, SettingsRecord& r) {
-    if (stored != nullptr)
-        if (const auto on = booleanOfText(*stored))
-            r.*field = *on;
+bool readTick(const QString* stored, SettingsRecord& r) {
+    if (stored == nullptr)
+        return true;
+    const auto on = booleanOfText(*stored);
+    if (on)
+        r.*field = *on;
+    return on.has_value();
 }
 template <bool SettingsRecord::*field>
 std::optional<QString> writeTick(const SettingsRecord& r) {
@@ -69,8 +81,9 @@ std::optional<QString> writeTick(const SettingsRecord& r) {
 
 // mnuItemLargeClock: nothing while it is not stored (or names no tick), and
 // then not written.
-void readLargeClock(const QString* stored, SettingsRecord& r) {
+bool readLargeClock(const QString* stored, SettingsRecord& r) {
     r.largeClock = stored == nullptr ? std::nullopt : booleanOfText(*stored);
+    return stored == nullptr || r.largeClock.has_value();
 }
 std::optional<QString> writeLargeClock(const SettingsRecord& r) {
     if (!r.largeClock)
@@ -96,50 +109,66 @@ std::optional<QString> writeTransmit(const SettingsRecord& r) {
 }
 // A whole number within [low, high]; anything else leaves the value.
 template <int TransmitSettings::*field, int low, int high>
-void readTransmitNumber(const QString* stored, SettingsRecord& r) {
+bool readTransmitNumber(const QString* stored, SettingsRecord& r) {
     if (!r.transmit || stored == nullptr)
-        return;
+        return true;
     bool ok = false;
     const int v = stored->trimmed().toInt(&ok);
-    if (ok && v >= low && v <= high)
-        (*r.transmit).*field = v;
+    if (!ok || v < low || v > high)
+        return false;
+    (*r.transmit).*field = v;
+    return true;
 }
-// A text that is not blank, trimmed.
+// A host name or address: a text that is not blank, trimmed, and holds no
+// control character (which no name or address has, and which would reach
+// the title and the terminal).
 template <QString TransmitSettings::*field>
-void readTransmitText(const QString* stored, SettingsRecord& r) {
+bool readTransmitText(const QString* stored, SettingsRecord& r) {
     if (!r.transmit || stored == nullptr)
-        return;
+        return true;
     const QString v = stored->trimmed();
-    if (!v.isEmpty())
-        (*r.transmit).*field = v;
+    if (v.isEmpty() || v.size() > kMaxHostLength || printableText(v) != v)
+        return false;
+    (*r.transmit).*field = v;
+    return true;
 }
-void readTransmitDetect(const QString* stored, SettingsRecord& r) {
-    if (r.transmit && stored != nullptr)
-        if (const auto on = booleanOfText(*stored))
-            r.transmit->enabled = *on;
+bool readTransmitDetect(const QString* stored, SettingsRecord& r) {
+    if (!r.transmit || stored == nullptr)
+        return true;
+    const auto on = booleanOfText(*stored);
+    if (on)
+        r.transmit->enabled = *on;
+    return on.has_value();
 }
-void readTransmitSource(const QString* stored, SettingsRecord& r) {
-    if (r.transmit && stored != nullptr)
-        transmitSourceOfText(*stored, r.transmit->source);
+bool readTransmitSource(const QString* stored, SettingsRecord& r) {
+    return !r.transmit || stored == nullptr || transmitSourceOfText(*stored, r.transmit->source);
 }
 
 // The alarms' output and volumes: each read when stored with a valid value
 // (nothing otherwise), written once it holds one.
-void readAlarmDevice(const QString* stored, SettingsRecord& r) {
+// A device name read from bytes that are not UTF-8 holds U+FFFD: it names
+// no device, and writing it back would lose the user's bytes.
+bool readAlarmDevice(const QString* stored, SettingsRecord& r) {
     r.alarmOutput.device.reset();
-    if (stored != nullptr && soundhelper::validDeviceName(stored->trimmed()))
-        r.alarmOutput.device = stored->trimmed();
+    if (stored == nullptr)
+        return true;
+    if (!soundhelper::validDeviceName(stored->trimmed()) || stored->contains(QChar::ReplacementCharacter))
+        return false;
+    r.alarmOutput.device = stored->trimmed();
+    return true;
 }
 std::optional<QString> writeAlarmDevice(const SettingsRecord& r) { return r.alarmOutput.device; }
 template <std::optional<int> SoundOutput::*field>
-void readPercent(const QString* stored, SettingsRecord& r) {
+bool readPercent(const QString* stored, SettingsRecord& r) {
     r.alarmOutput.*field = std::nullopt;
     if (stored == nullptr)
-        return;
+        return true;
     bool ok = false;
     const int v = stored->trimmed().toInt(&ok);
-    if (ok && v >= 0 && v <= SoundOutput::kFullVolume)
-        r.alarmOutput.*field = v;
+    if (!ok || v < 0 || v > SoundOutput::kFullVolume)
+        return false;
+    r.alarmOutput.*field = v;
+    return true;
 }
 template <std::optional<int> SoundOutput::*field>
 std::optional<QString> writePercent(const SettingsRecord& r) {
@@ -190,14 +219,14 @@ const Setting kSettings[] = {
      writePosition<&R::positionTop>},
     {"PositionLeft", SavePoint::Main, Group::None, nullptr, readPosition<&R::positionLeft>,
      writePosition<&R::positionLeft>},
-    {"BackColor", SavePoint::Main, Group::None, defaultColor<Appearance::Part::Background>,
-     readColor<&R::backColor>, writeColor<&R::backColor>},
+    {"BackColor", SavePoint::Main, Group::None, defaultColor<Appearance::Part::Background>, readColor<&R::backColor>,
+     writeColor<&R::backColor>},
     {"LocalTimeColor", SavePoint::Main, Group::None, defaultColor<Appearance::Part::LocalTime>,
      readColor<&R::localTimeColor>, writeColor<&R::localTimeColor>},
     {"LocalLabelColor", SavePoint::Main, Group::None, defaultColor<Appearance::Part::LocalLabel>,
      readColor<&R::localLabelColor>, writeColor<&R::localLabelColor>},
-    {"UTCTimeColor", SavePoint::Main, Group::None, defaultColor<Appearance::Part::UtcTime>,
-     readColor<&R::utcTimeColor>, writeColor<&R::utcTimeColor>},
+    {"UTCTimeColor", SavePoint::Main, Group::None, defaultColor<Appearance::Part::UtcTime>, readColor<&R::utcTimeColor>,
+     writeColor<&R::utcTimeColor>},
     {"UTCLabelColor", SavePoint::Main, Group::None, defaultColor<Appearance::Part::UtcLabel>,
      readColor<&R::utcLabelColor>, writeColor<&R::utcLabelColor>},
     {"TimeZone", SavePoint::Main, Group::None, nullptr, readRaw<&R::timeZone>, writeRaw<&R::timeZone>},
@@ -234,12 +263,24 @@ const Setting kSettings[] = {
      writePercent<&SoundOutput::announcementVolume>},
 };
 
+// The table's first rows: the thirteen keys of old, which a save writes
+// from the value in effect, whatever was stored.
+constexpr std::ptrdiff_t kClassicKeys = 13;
+
 bool write(SettingsStore& st, SavePoint point, const SettingsRecord& r) {
     QList<std::pair<QString, QString>> values;
-    for (const Setting& s : kSettings)
-        if (s.savePoint == point)
-            if (const std::optional<QString> text = s.write(r))
-                values.append({QString::fromLatin1(s.key), *text});
+    for (const Setting& s : kSettings) {
+        if (s.savePoint != point)
+            continue;
+        const std::optional<QString> text = s.write(r);
+        // A stored text that was set aside stays in the file as the user
+        // wrote it, until the setting is changed in the program.
+        const QString key = QString::fromLatin1(s.key);
+        if (const auto aside = r.setAside.constFind(key); aside != r.setAside.cend() && *aside == text)
+            continue;
+        if (text)
+            values.append({key, *text});
+    }
     return st.writeSettings(kApp, kSection, values);
 }
 } // namespace
@@ -263,9 +304,23 @@ void readSettings(SettingsStore& store, SettingsRecord& r) {
         if (s.group == Group::Transmit)
             transmitStored = st.contains(QString::fromLatin1(s.key)) || transmitStored;
     r.transmit = transmitStored ? std::optional(TransmitSettings{}) : std::nullopt;
+    r.setAside.clear();
     for (const Setting& s : kSettings) {
-        const auto stored = st.constFind(QString::fromLatin1(s.key));
-        s.read(stored == st.cend() ? nullptr : &*stored, r);
+        const QString key = QString::fromLatin1(s.key);
+        const auto stored = st.constFind(key);
+        if (s.read(stored == st.cend() ? nullptr : &*stored, r))
+            continue;
+        const QString what = QStringLiteral("the setting %1 holds \"%2\", which is not understood: the default is used")
+                                 .arg(key, shownText(*stored, kShownTextLimit));
+        // The thirteen keys of old are written back from the value in
+        // effect at the next save, as they always were.
+        if (&s - kSettings < kClassicKeys) {
+            say(QStringLiteral("setting ") + key, what);
+            continue;
+        }
+        r.setAside.insert(key, s.write(r));
+        say(QStringLiteral("setting ") + key,
+            what + QStringLiteral(", and the file keeps the text until the setting is changed in the program"));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "sound/SoundOutput.h"
 #include "system/TransmitSettings.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -34,7 +35,7 @@ struct SettingsRecord {
     OleColor localLabelColor;
     OleColor utcTimeColor;
     OleColor utcLabelColor;
-    QString timeZone;              // TimeZone
+    QString timeZone;       // TimeZone
     bool silentAlarm;       // mnuItemSilent
     bool reminderSound;     // mnuItemID
     bool announcementSound; // mnuItemWWV
@@ -58,6 +59,12 @@ struct SettingsRecord {
     // how loud. Each is read when stored with a valid value, and written
     // with the alarm files once it holds one (once the operator set it).
     SoundOutput alarmOutput;
+
+    // The keys whose stored text was not understood at the read, each with
+    // the text that the value used instead writes as (nothing: not
+    // written). A save leaves such a key's text in the file as it was while
+    // the value is still the one used instead.
+    QMap<QString, std::optional<QString>> setAside;
 };
 
 // What the main window keeps of itself in the settings, handed to the main

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "system/ProcessSoundPlayer.h"
 
+#include "system/Say.h"
 #include "system/WavLength.h"
 
 #include <QDir>
@@ -13,12 +14,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstdio>
-#include <cstring>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -78,7 +79,7 @@ void ProcessSoundPlayer::noSound(const char* cause, const QString& why) {
     if (toldCauses_.contains(cause))
         return;
     toldCauses_.insert(cause);
-    std::fprintf(stderr, "lumetick: no sound: %s\n", why.toLocal8Bit().constData());
+    std::fprintf(stderr, "lumetick: no sound: %s\n", shownText(why, kSaidLineLimit).toLocal8Bit().constData());
     std::fflush(stderr);
 }
 
@@ -236,7 +237,8 @@ void ProcessSoundPlayer::devicesAnswered() {
                 continue;
             if (d->isDefault)
                 defaultName = d->name;
-            else if (std::none_of(devices.begin(), devices.end(), [&](const SoundDevice& e) { return e.name == d->name; }))
+            else if (std::none_of(devices.begin(), devices.end(),
+                                  [&](const SoundDevice& e) { return e.name == d->name; }))
                 devices.append(*d);
         }
         for (SoundDevice& d : devices)
@@ -437,7 +439,7 @@ void ProcessSoundPlayer::tellFallback(const QByteArray& line) {
         std::fprintf(stderr,
                      "lumetick: the alarms' output \"%s\" is not there: playing on the system's default "
                      "output\n",
-                     device->toLocal8Bit().constData());
+                     shownText(*device, kShownTextLimit).toLocal8Bit().constData());
         std::fflush(stderr);
     }
 }

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "system/SettingsStore.h"
 
+#include "system/Say.h"
+
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QStandardPaths>
@@ -190,33 +192,46 @@ std::optional<QByteArray> currentText(const QString& path, QString* why) {
     return f.readAll();
 }
 
-// The settings file's text with `values` set in `section`: QSettings writes
-// it, on a copy in a folder of its own, so that the text is exactly what
-// QSettings would have written and read back. That folder lies beside the
-// file, named as the clean-up of a killed writer's leftovers knows, or in
-// the temporary folder when the settings folder may not be written.
-std::optional<QByteArray> composeSettings(const QString& path, const QString& section,
-                                          const QList<std::pair<QString, QString>>& values, QString* why) {
-    const std::optional<QByteArray> before = currentText(path, why);
-    if (!before)
-        return std::nullopt;
-    std::optional<QTemporaryDir> beside(std::in_place, path + QStringLiteral(".XXXXXX"));
-    std::optional<QTemporaryDir> elsewhere;
-    if (!beside->isValid())
-        elsewhere.emplace();
-    const QTemporaryDir& work = elsewhere ? *elsewhere : *beside;
-    if (!work.isValid()) {
-        *why = QStringLiteral("no temporary folder for the new text (%1)").arg(work.errorString());
+// A folder of its own for QSettings to work in: beside the file, named as
+// the clean-up of a killed writer's leftovers knows, or in the temporary
+// folder when the settings folder may not be written.
+std::optional<QTemporaryDir> workFolder(const QString& path, QString* why) {
+    std::optional<QTemporaryDir> work(std::in_place, path + QStringLiteral(".XXXXXX"));
+    if (!work->isValid())
+        work.emplace();
+    if (!work->isValid()) {
+        *why = QStringLiteral("no temporary folder for the new text (%1)").arg(work->errorString());
         return std::nullopt;
     }
+    return work;
+}
+
+bool writeFile(const QString& path, const QByteArray& text, QString* why) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) {
+        *why = QStringLiteral("the new text cannot be made (%1)").arg(f.errorString());
+        return false;
+    }
+    return true;
+}
+
+std::optional<QByteArray> readFile(const QString& path, QString* why) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("the new text cannot be made (%1)").arg(f.errorString());
+        return std::nullopt;
+    }
+    return f.readAll();
+}
+
+// `text` with `values` set in `section`, as QSettings writes it: on a copy
+// in `work`, so that the text is exactly what QSettings would have written
+// and read back.
+std::optional<QByteArray> settingsWrittenBy(const QTemporaryDir& work, const QByteArray& text, const QString& section,
+                                            const QList<std::pair<QString, QString>>& values, QString* why) {
     const QString copy = work.filePath(QStringLiteral("settings.ini"));
-    {
-        QFile f(copy);
-        if (!f.open(QIODevice::WriteOnly) || f.write(*before) != before->size()) {
-            *why = QStringLiteral("the new text cannot be made (%1)").arg(f.errorString());
-            return std::nullopt;
-        }
-    }
+    if (!writeFile(copy, text, why))
+        return std::nullopt;
     {
         QSettings s(copy, QSettings::IniFormat);
         s.beginGroup(section);
@@ -231,12 +246,221 @@ std::optional<QByteArray> composeSettings(const QString& path, const QString& se
             return std::nullopt;
         }
     }
-    QFile f(copy);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *why = QStringLiteral("the new text cannot be made (%1)").arg(f.errorString());
-        return std::nullopt;
+    return readFile(copy, why);
+}
+
+// The lines of an INI text, each with its end.
+QList<QByteArrayView> linesOf(const QByteArray& text) {
+    QList<QByteArrayView> lines;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf('\n', start);
+        end = end < 0 ? text.size() : end + 1;
+        lines.append(QByteArrayView(text).sliced(start, end - start));
+        start = end;
     }
-    return f.readAll();
+    return lines;
+}
+
+QByteArrayView withoutEnd(QByteArrayView line) {
+    while (!line.isEmpty() && (line.back() == '\n' || line.back() == '\r'))
+        line.chop(1);
+    return line;
+}
+
+// The key of a "key=value" line, trimmed; empty for any other line.
+QByteArrayView keyOf(QByteArrayView line) {
+    const qsizetype eq = line.indexOf('=');
+    return eq <= 0 ? QByteArrayView() : line.first(eq).trimmed();
+}
+
+bool isHeader(QByteArrayView line) { return line.trimmed().startsWith('['); }
+
+// Where one section lies in an INI text: the index of its header line and
+// the end of its lines. Nothing when the text cannot be read line by line
+// with certainty: the section twice, under another letter case, or a line
+// continued on the next. A text without the section gives an empty range.
+struct SectionLines {
+    qsizetype header = -1;
+    qsizetype end = -1;
+};
+std::optional<SectionLines> findSection(const QList<QByteArrayView>& lines, const QString& section) {
+    const QByteArray header = '[' + section.toUtf8() + ']';
+    SectionLines found;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArrayView line = withoutEnd(lines[i]).trimmed();
+        if (line.endsWith('\\'))
+            return std::nullopt;
+        if (!isHeader(line))
+            continue;
+        if (found.header >= 0 && found.end < 0)
+            found.end = i;
+        if (line.compare(header, Qt::CaseInsensitive) == 0) {
+            if (found.header >= 0 || line != QByteArrayView(header))
+                return std::nullopt;
+            found.header = i;
+        }
+    }
+    if (found.header >= 0 && found.end < 0)
+        found.end = lines.size();
+    return found;
+}
+
+// The settings file's text with `values` set in `section` and every line
+// the program does not write as it was, byte for byte: another program's
+// section, a comment outside the section, and a value that the program set
+// aside keep the user's text, and a large file costs a copy rather than a
+// parse. Where every key is in the section already, each of their lines is
+// replaced by the one QSettings writes for the value; otherwise QSettings
+// writes the section (in its own order, as it always has) and the lines it
+// did not change are put back as they were. Nothing when the text cannot be
+// edited line by line with certainty (the caller then lets QSettings write
+// it all).
+std::optional<QByteArray> spliceSettings(const QTemporaryDir& work, const QByteArray& before, const QString& section,
+                                         const QList<std::pair<QString, QString>>& values) {
+    const QList<QByteArrayView> lines = linesOf(before);
+    const std::optional<SectionLines> at = findSection(lines, section);
+    if (!at)
+        return std::nullopt;
+    // The section's lines by key; a key twice is QSettings' business.
+    QHash<QByteArray, qsizetype> lineOfKey;
+    QByteArray sectionText;
+    if (at->header >= 0)
+        for (qsizetype i = at->header; i < at->end; ++i) {
+            sectionText += lines[i];
+            const QByteArray key = keyOf(withoutEnd(lines[i])).toByteArray();
+            if (key.isEmpty() || i == at->header)
+                continue;
+            if (lineOfKey.contains(key))
+                return std::nullopt;
+            lineOfKey.insert(key, i);
+        }
+    bool allThere = true;
+    for (const auto& [key, value] : values)
+        allThere = allThere && lineOfKey.contains(key.toUtf8());
+
+    QString why;
+    const std::optional<QByteArray> own =
+        settingsWrittenBy(work, allThere ? QByteArray() : sectionText, section, values, &why);
+    if (!own)
+        return std::nullopt;
+    const QList<QByteArrayView> ownLines = linesOf(*own);
+    const std::optional<SectionLines> ownSection = findSection(ownLines, section);
+    if (!ownSection || ownSection->header < 0 || ownSection->end != ownLines.size())
+        return std::nullopt;
+    QSet<QByteArray> written;
+    for (const auto& [key, value] : values)
+        written.insert(key.toUtf8());
+
+    QByteArray text;
+    text.reserve(before.size() + own->size());
+    const QByteArray eol = !lines.isEmpty() && withoutEnd(lines[0]).size() + 2 == lines[0].size() ? "\r\n" : "\n";
+    if (allThere) {
+        QHash<QByteArray, QByteArrayView> ownOfKey;
+        for (qsizetype i = ownSection->header + 1; i < ownSection->end; ++i)
+            if (const QByteArrayView key = keyOf(withoutEnd(ownLines[i])); !key.isEmpty())
+                ownOfKey.insert(key.toByteArray(), withoutEnd(ownLines[i]));
+        if (ownOfKey.size() != values.size())
+            return std::nullopt;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QByteArray key =
+                i > at->header && i < at->end ? keyOf(withoutEnd(lines[i])).toByteArray() : QByteArray();
+            if (written.contains(key)) {
+                text += ownOfKey.value(key);
+                text += lines[i].sliced(withoutEnd(lines[i]).size());
+            } else {
+                text += lines[i];
+            }
+        }
+        return text;
+    }
+    // The lines before the section, the section as QSettings writes it with
+    // the user's own lines put back, and the lines after it.
+    for (qsizetype i = 0; i < (at->header >= 0 ? at->header : lines.size()); ++i)
+        text += lines[i];
+    if (at->header < 0 && !text.isEmpty()) {
+        if (!text.endsWith('\n'))
+            text += eol;
+        text += eol;
+    }
+    for (qsizetype i = ownSection->header; i < ownSection->end; ++i) {
+        const QByteArrayView line = withoutEnd(ownLines[i]);
+        const QByteArray key = i > ownSection->header ? keyOf(line).toByteArray() : QByteArray();
+        if (!key.isEmpty() && !written.contains(key) && lineOfKey.contains(key)) {
+            text += withoutEnd(lines[lineOfKey.value(key)]);
+            text += '\n';
+        } else {
+            text += ownLines[i];
+        }
+    }
+    if (at->header >= 0) {
+        // The blank lines that parted the section from the next one.
+        qsizetype blank = at->end;
+        while (blank > at->header + 1 && withoutEnd(lines[blank - 1]).trimmed().isEmpty())
+            --blank;
+        for (qsizetype i = blank; i < lines.size(); ++i)
+            text += lines[i];
+    }
+    return text;
+}
+
+// The settings file's text with `values` set in `section`: line by line
+// where that is certain, otherwise QSettings writes it all.
+std::optional<QByteArray> composeSettings(const QString& path, const QString& section,
+                                          const QList<std::pair<QString, QString>>& values, QString* why) {
+    const std::optional<QByteArray> before = currentText(path, why);
+    if (!before)
+        return std::nullopt;
+    const std::optional<QTemporaryDir> work = workFolder(path, why);
+    if (!work)
+        return std::nullopt;
+    if (std::optional<QByteArray> spliced = spliceSettings(*work, *before, section, values))
+        return spliced;
+    return settingsWrittenBy(*work, *before, section, values, why);
+}
+
+// The stored text of each key of `section`. Only the section is handed to
+// QSettings, as a copy, where the text can be read line by line: a large
+// file is not parsed whole, and the reader takes no lock beside the user's
+// file (a folder or a stale file at the lock's path would make it wait). A
+// value with an unquoted comma reads back as a list in QSettings; its text
+// is taken from the line as the user wrote it.
+std::optional<QMap<QString, QString>> sectionValues(const QByteArray& text, const QString& section, QString* why) {
+    const std::optional<QTemporaryDir> work = workFolder(QDir::tempPath() + QStringLiteral("/lumetick-read"), why);
+    if (!work)
+        return std::nullopt;
+    const QList<QByteArrayView> lines = linesOf(text);
+    const std::optional<SectionLines> at = findSection(lines, section);
+    QByteArray part;
+    QHash<QString, QByteArrayView> rawOfKey;
+    if (at) {
+        if (at->header < 0)
+            return QMap<QString, QString>();
+        for (qsizetype i = at->header; i < at->end; ++i) {
+            part += lines[i];
+            const QByteArrayView line = withoutEnd(lines[i]);
+            if (const QByteArrayView key = keyOf(line); !key.isEmpty())
+                rawOfKey.insert(QString::fromUtf8(key), line.sliced(line.indexOf('=') + 1).trimmed());
+        }
+    }
+    const QString copy = work->filePath(QStringLiteral("settings.ini"));
+    if (!writeFile(copy, at ? part : text, why))
+        return std::nullopt;
+    QSettings s(copy, QSettings::IniFormat);
+    s.beginGroup(section);
+    QMap<QString, QString> values;
+    for (const QString& key : s.childKeys()) {
+        const QVariant v = s.value(key);
+        if (v.typeId() != QMetaType::QStringList) {
+            values.insert(key, v.toString());
+            continue;
+        }
+        const QByteArrayView raw = rawOfKey.value(key);
+        values.insert(key, !raw.isEmpty() && !raw.contains('"') && !raw.contains('\\')
+                               ? QString::fromUtf8(raw)
+                               : v.toStringList().join(QLatin1String(", ")));
+    }
+    return values;
 }
 
 // A kernel lock on the settings folder, held while one writer reads, changes
@@ -337,7 +561,7 @@ void IniSettingsStore::tell(const QString& line) {
     if (told_.contains(line))
         return;
     told_.insert(line);
-    std::fprintf(stderr, "Lumetick: %s\n", line.toLocal8Bit().constData());
+    std::fprintf(stderr, "Lumetick: %s\n", shownText(line, kSaidLineLimit).toLocal8Bit().constData());
     std::fflush(stderr);
 }
 
@@ -357,20 +581,15 @@ QMap<QString, QString> IniSettingsStore::readSettings(const QString& app, const 
         tell(QStringLiteral("settings in %1 are neither read nor saved: %2").arg(place.path, place.problem));
         return values;
     }
-    QSettings s(place.file, QSettings::IniFormat);
-    if (s.status() == QSettings::AccessError) {
-        QFile f(place.file);
-        f.open(QIODevice::ReadOnly);
-        tell(QStringLiteral("cannot read the settings in %1: %2").arg(place.path, f.errorString()));
+    QString why;
+    const std::optional<QByteArray> text = currentText(place.file, &why);
+    if (!text) {
+        tell(QStringLiteral("cannot read the settings in %1: %2").arg(place.path, why));
         return values;
     }
-    s.beginGroup(section);
-    for (const QString& key : s.childKeys()) {
-        const QVariant v = s.value(key);
-        // A value with an unquoted comma reads back as a list; keep its text.
-        values.insert(key,
-                      v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1String(", ")) : v.toString());
-    }
+    if (std::optional<QMap<QString, QString>> read = sectionValues(*text, section, &why))
+        return *read;
+    tell(QStringLiteral("cannot read the settings in %1: %2").arg(place.path, why));
     return values;
 }
 

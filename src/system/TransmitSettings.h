@@ -35,8 +35,10 @@ struct TransmitSettings {
 
 // The source as the operator knows it: "rigctld at localhost:4532",
 // "flrig at radio:12345", "WSJT-X/JTDX on UDP port 2237",
-// "WSJT-X/JTDX on UDP 239.255.0.1:2237".
+// "WSJT-X/JTDX on UDP 239.255.0.1:2237". A long host or address is cut
+// short, and a control character in it is shown escaped.
 QString transmitSourceName(const TransmitSettings& s);
+constexpr int kShownHostLimit = 32;
 
 // The stored text of a source ("rigctld", "flrig", "wsjtx") and back; an
 // unknown text reads as nothing.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "system/WsjtxListener.h"
 
+#include "system/Say.h"
+
 #include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <QStringList>
@@ -21,6 +23,7 @@ namespace {
 constexpr int kRetryMs = 5000;
 // Three heartbeats missed.
 constexpr qint64 kSilentMs = 60000;
+constexpr int kTellPaceMs = 1000;
 
 qint64 monotonicMs() {
     timespec t{};
@@ -38,6 +41,13 @@ WsjtxListener::WsjtxListener(const TransmitSettings& settings, QObject* parent)
     expiry_ = new QTimer(this);
     expiry_->setSingleShot(true);
     connect(expiry_, &QTimer::timeout, this, &WsjtxListener::expireSilent);
+    tellPace_ = new QTimer(this);
+    tellPace_->setSingleShot(true);
+    tellPace_->setInterval(kTellPaceMs);
+    connect(tellPace_, &QTimer::timeout, this, [this] {
+        if (tellPending_)
+            tellNow();
+    });
     // After the receivers are connected.
     QMetaObject::invokeMethod(this, &WsjtxListener::open, Qt::QueuedConnection);
 }
@@ -56,6 +66,7 @@ void WsjtxListener::open() {
         const QString text = name_ + QStringLiteral(": ") + why;
         if (text != said_) {
             said_ = text;
+            saidHearing_ = false;
             emit statusChanged(text, false);
         }
         retry_->start();
@@ -124,18 +135,25 @@ void WsjtxListener::take(QByteArrayView datagram) {
     if (const auto* fault = std::get_if<WsjtxDatagramFault>(&read)) {
         if (!faultsSaid_.contains(int(*fault))) {
             faultsSaid_.insert(int(*fault));
-            std::fprintf(stderr, "lumetick: %s: ignored %s; such datagrams are ignored from now on without a word\n",
-                         qPrintable(name_), qPrintable(wsjtxFaultText(*fault)));
+            say(QStringLiteral("wsjtx datagram %1").arg(int(*fault)),
+                QStringLiteral("%1: ignored %2; such datagrams are ignored from now on without a word")
+                    .arg(name_, wsjtxFaultText(*fault)));
         }
         return;
     }
     const WsjtxMessage& m = std::get<WsjtxMessage>(read);
     switch (m.kind) {
     case WsjtxMessage::Kind::Close: instances_.remove(m.id); break;
-    case WsjtxMessage::Kind::Status: instances_[m.id] = {m.transmitting, monotonicMs()}; break;
+    case WsjtxMessage::Kind::Status: instances_[m.id] = {m.transmitting, monotonicMs(), ++datagramsHeard_}; break;
     case WsjtxMessage::Kind::Heartbeat:
-    case WsjtxMessage::Kind::Other: instances_[m.id].heardMs = monotonicMs(); break;
+    case WsjtxMessage::Kind::Other: {
+        Instance& i = instances_[m.id];
+        i.heardMs = monotonicMs();
+        i.heardNumber = ++datagramsHeard_;
+        break;
     }
+    }
+    keepWithinCap();
     tell();
     // Sent on every status, as each says whether it transmits now.
     if (m.kind == WsjtxMessage::Kind::Status || m.kind == WsjtxMessage::Kind::Close) {
@@ -169,15 +187,56 @@ void WsjtxListener::expireSilent() {
         expiry_->start(int(kSilentMs / 2));
 }
 
-// "listening" until an instance is heard, then the instances by name.
+// The instance heard longest ago gives way; one that transmits gives way
+// only when all do, so a stream of new ids does not end a transmission.
+void WsjtxListener::keepWithinCap() {
+    while (instances_.size() > kMaxInstances) {
+        auto oldest = instances_.end();
+        for (bool transmittingToo : {false, true}) {
+            for (auto it = instances_.begin(); it != instances_.end(); ++it)
+                if ((transmittingToo || !it->transmitting)
+                    && (oldest == instances_.end() || it->heardNumber < oldest->heardNumber))
+                    oldest = it;
+            if (oldest != instances_.end())
+                break;
+        }
+        instances_.erase(oldest);
+    }
+}
+
+// A change from "listening" to "hearing" and back is told at once; changes
+// among the instances heard at most once a second.
 void WsjtxListener::tell() {
-    const QString what = instances_.isEmpty()
-                             ? QStringLiteral("listening")
-                             : QStringLiteral("hearing ") + QStringList(instances_.keys()).join(QStringLiteral(", "));
+    if (tellPace_->isActive() && saidHearing_ && !instances_.isEmpty()) {
+        tellPending_ = true;
+        return;
+    }
+    tellNow();
+}
+
+// "listening" until an instance is heard, then the instances by name; of
+// more than a few, how many first (so that a cut to the status's length
+// takes names, not the count), then the first few by name.
+void WsjtxListener::tellNow() {
+    tellPending_ = false;
+    QString what = QStringLiteral("listening");
+    if (!instances_.isEmpty()) {
+        QStringList names;
+        for (auto it = instances_.cbegin(); it != instances_.cend() && names.size() < kNamedInstances; ++it)
+            names << shownText(it.key(), kShownIdLimit);
+        what = QStringLiteral("hearing ");
+        if (instances_.size() > names.size()) {
+            what += QStringLiteral("%1 instances: ").arg(instances_.size());
+            names << QStringLiteral("…");
+        }
+        what += names.join(QStringLiteral(", "));
+    }
     const QString text = name_ + QStringLiteral(": ") + what;
     if (text == said_)
         return;
     said_ = text;
+    saidHearing_ = !instances_.isEmpty();
+    tellPace_->start();
     emit statusChanged(text, true);
 }
 

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Random and mangled settings files: the program always starts, every value
-// it takes from the file is one the rules allow, and the next close writes a
-// clean file with all thirteen keys.
+// it takes from the file is one the rules allow, and the next close writes
+// all thirteen keys in clean lines, leaving the lines that are not its own.
 #include "support/TestPlatform.h"
 
 #include "ui/ClickLabel.h"
 
 #include <QAction>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -74,8 +75,19 @@ TEST(SettingsFuzz, RandomFilesAlwaysStartWithAllowedValuesAndCloseCleanly) {
         EXPECT_FALSE(h.model().announcementSoundFile().isEmpty());
         EXPECT_LE(h.windows.modalShown.size(), 1u);
         f.close();
+        // What the close wrote is clean: each line it added or changed is a
+        // section's header or one key with its value, escaped; the lines that
+        // were not the program's stay as they were, junk included.
+        QFile written(h.iniPath());
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QList<QByteArray> before = bytes.split('\n');
+        static const QRegularExpression clean(QStringLiteral("^(\\[[^\\]]*\\]|[^=\\x00-\\x1f]*=[^\\x00-\\x1f]*)?$"));
+        for (const QByteArray& line : written.readAll().split('\n'))
+            if (!before.contains(line))
+                EXPECT_TRUE(clean.match(QString::fromUtf8(line)).hasMatch())
+                    << "a line the close wrote: " << line.toHex().toStdString() << " in "
+                    << bytes.toHex().toStdString();
         QSettings s(h.iniPath(), QSettings::IniFormat);
-        EXPECT_EQ(s.status(), QSettings::NoError) << bytes.toHex().toStdString();
         for (const char* key : kKeys)
             EXPECT_TRUE(s.contains(QStringLiteral("Options/") + QLatin1String(key))) << key;
         EXPECT_EQ(s.value(QStringLiteral("Options/mnuItemID")).toString(),

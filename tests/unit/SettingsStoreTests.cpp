@@ -122,6 +122,79 @@ TEST_F(StoreFixture, AHugeLineIsReadWithoutTrouble) {
     EXPECT_EQ(read("IDAlarm").size(), 50 * 1024 * 1024);
 }
 
+// A save changes the lines of the keys it writes and no other byte: another
+// program's section, comments, line ends, and a value the program left
+// alone (here bytes that are not UTF-8) stay as the user wrote them.
+TEST_F(StoreFixture, ASaveChangesOnlyTheLinesOfTheKeysItWrites) {
+    struct Case {
+        const char* name;
+        QByteArray before;
+        QList<std::pair<QString, QString>> values;
+        QByteArray after;
+    } cases[] = {
+        {"keys that are there",
+         "; kept\r\n[Logger]\r\nCall=DL1ABC\r\n\r\n[Options]\r\nAlarmDevice=alsa.\xff\xfe\r\nmnuItemID=True\r\n"
+         "TimeZone=5\r\n\r\n[Zeta]\r\nx=1\r\n",
+         {{"TimeZone", "13"}, {"mnuItemID", "False"}},
+         "; kept\r\n[Logger]\r\nCall=DL1ABC\r\n\r\n[Options]\r\nAlarmDevice=alsa.\xff\xfe\r\nmnuItemID=False\r\n"
+         "TimeZone=13\r\n\r\n[Zeta]\r\nx=1\r\n"},
+        {"a new key: the section in QSettings' order, the user's lines kept",
+         "[Logger]\nCall=DL1ABC\n\n[Options]\nTransmitRigHost=\x1b]2;owned\x07\nmnuItemID=True\n\n[Zeta]\nx=1\n",
+         {{"mnuItemID", "False"}, {"BackColor", "255"}},
+         "[Logger]\nCall=DL1ABC\n\n[Options]\nBackColor=255\nTransmitRigHost=\x1b]2;owned\x07\nmnuItemID=False\n"
+         "\n[Zeta]\nx=1\n"},
+        {"no section yet",
+         "[Logger]\nCall=DL1ABC",
+         {{"TimeZone", "13"}},
+         "[Logger]\nCall=DL1ABC\n\n[Options]\nTimeZone=13\n"},
+        {"a value that needs quotes",
+         "[Options]\nIDAlarm=old.wav\n",
+         {{"IDAlarm", "/snd/a,b;c.wav"}},
+         "[Options]\nIDAlarm=\"/snd/a,b;c.wav\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeRaw(c.before);
+        ASSERT_TRUE(store.writeSettings(kApp, kSection, c.values));
+        EXPECT_EQ(contents(), c.after);
+        for (const auto& [key, value] : c.values)
+            EXPECT_EQ(store.readSetting(kApp, kSection, key, QString()), value);
+    }
+}
+
+// A path with a comma, written by hand without quotes, reads as written;
+// QSettings alone would read it as a list.
+TEST_F(StoreFixture, AnUnquotedCommaReadsAsTheUserWroteIt) {
+    for (const char* path : {"/snd/a,b.wav", "/snd/a , b,c.wav", "/snd/a, b.wav"}) {
+        writeRaw(QByteArray("[Options]\nIDAlarm=") + path + "\n");
+        EXPECT_EQ(read("IDAlarm"), QString::fromLatin1(path));
+    }
+}
+
+// Other programs' sections of tens of megabytes are copied, not parsed: the
+// program's own keys read and save as in a small file.
+TEST_F(StoreFixture, ALargeFileKeepsWhatIsNotTheProgramsAndSavesItsOwnKeys) {
+    QByteArray big = "[Options]\nTimeZone=5\n\n[Other]\n";
+    for (int i = 0; i < 400000; ++i)
+        big += "key" + QByteArray::number(i) + "=some value of another program's, " + QByteArray::number(i) + "\n";
+    writeRaw(big);
+    EXPECT_EQ(read("TimeZone"), QStringLiteral("5"));
+    ASSERT_TRUE(write("TimeZone", QStringLiteral("13")));
+    QByteArray expected = big;
+    expected.replace("TimeZone=5", "TimeZone=13");
+    EXPECT_EQ(contents(), expected);
+}
+
+// A folder where QSettings keeps its lock beside the file: read and saved
+// as ever, and nothing waits on it.
+TEST_F(StoreFixture, AFolderAtTheLocksPathNeitherStopsTheReadNorTheSave) {
+    writeRaw("[Options]\nTimeZone=5\n");
+    ASSERT_TRUE(QDir().mkpath(ini() + QStringLiteral(".lock")));
+    EXPECT_EQ(read("TimeZone"), QStringLiteral("5"));
+    ASSERT_TRUE(write("TimeZone", QStringLiteral("13")));
+    EXPECT_EQ(read("TimeZone"), QStringLiteral("13"));
+}
+
 TEST_F(StoreFixture, AHeldLockMakesTheSavePointGiveUpAndTheNextOneWrites) {
     ASSERT_TRUE(write("TimeZone", QStringLiteral("5")));
     const QByteArray before = contents();
@@ -154,8 +227,8 @@ TEST_F(StoreFixture, ALockFileLeftByAKilledWriterNeverStopsASave) {
         {"empty and old", "", 3600},
         {"empty and fresh: killed while making it", "", 0},
         {"of a process that no longer runs", "999999\nlumetick\n" + QSysInfo::machineHostName().toUtf8() + "\n", 0},
-        {"of this very process, which is not writing", QByteArray::number(qint64(getpid())) + "\nLumetick\n"
-                                                           + QSysInfo::machineHostName().toUtf8() + "\n", 0},
+        {"of this very process, which is not writing",
+         QByteArray::number(qint64(getpid())) + "\nLumetick\n" + QSysInfo::machineHostName().toUtf8() + "\n", 0},
     };
     int zone = 0;
     for (const Case& c : cases) {

@@ -11,6 +11,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace lumetick;
@@ -139,4 +141,62 @@ TEST_F(SettingsTableFile, AWholeFileReadAndSavedStaysTheSame) {
     ASSERT_TRUE(writeAlarmFiles(store, r));
     ASSERT_TRUE(writeMainSettings(store, r));
     EXPECT_EQ(contents(), before);
+}
+
+// A stored text of a newer key that the program cannot use: the default
+// stands in for it, and the saves leave the user's text in the file until
+// the setting is changed in the program. (The thirteen keys of old are
+// written back from the value in effect, as they always were.)
+TEST_F(SettingsTableFile, ATextNotUnderstoodIsSetAsideAndKeptUntilChanged) {
+    struct Case {
+        const char* key;
+        QByteArray text;
+        std::function<bool(const SettingsRecord&)> usesDefault;
+        std::function<void(SettingsRecord&)> change;
+        const char* changedLine;
+    };
+    const Case cases[] = {
+        {"IDAlarmVolume", "abc", [](const SettingsRecord& r) { return !r.alarmOutput.reminderVolume; },
+         [](SettingsRecord& r) { r.alarmOutput.reminderVolume = 40; }, "IDAlarmVolume=40"},
+        {"WWVAlarmVolume", "101", [](const SettingsRecord& r) { return !r.alarmOutput.announcementVolume; },
+         [](SettingsRecord& r) { r.alarmOutput.announcementVolume = 5; }, "WWVAlarmVolume=5"},
+        {"AlarmDevice", "alsa_output.\xff\xfe", [](const SettingsRecord& r) { return !r.alarmOutput.device; },
+         [](SettingsRecord& r) { r.alarmOutput.device = QStringLiteral("rig"); }, "AlarmDevice=rig"},
+        {"TransmitRigPort", "70000", [](const SettingsRecord& r) { return r.transmit->rigPort == 4532; },
+         [](SettingsRecord& r) { r.transmit->rigPort = 4533; }, "TransmitRigPort=4533"},
+        {"TransmitIdleSeconds", "99999999999",
+         [](const SettingsRecord& r) { return r.transmit->idleSeconds == TransmitSettings::kDefaultIdleSeconds; },
+         [](SettingsRecord& r) { r.transmit->idleSeconds = 90; }, "TransmitIdleSeconds=90"},
+        {"TransmitRigHost", "\x1b]2;title\x07",
+         [](const SettingsRecord& r) { return r.transmit->rigHost == "localhost"; },
+         [](SettingsRecord& r) { r.transmit->rigHost = QStringLiteral("shack"); }, "TransmitRigHost=shack"},
+        {"TransmitSource", "hamlib",
+         [](const SettingsRecord& r) { return r.transmit->source == TransmitSettings::Source::Rigctld; },
+         [](SettingsRecord& r) { r.transmit->source = TransmitSettings::Source::Flrig; }, "TransmitSource=flrig"},
+        {"mnuItemOnTop", "maybe", [](const SettingsRecord& r) { return !r.alwaysOnTop; },
+         [](SettingsRecord& r) { r.alwaysOnTop = true; }, "mnuItemOnTop=True"},
+    };
+    const QString path = dir.path() + QStringLiteral("/Lumetick/Lumetick.ini");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const QByteArray line = QByteArray(c.key) + '=' + c.text;
+        const QByteArray file = "[Options]\nTransmitDetect=True\n" + line + "\nmnuItemID=True\n";
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(file);
+        }
+        SettingsRecord r;
+        readSettings(store, r);
+        EXPECT_TRUE(c.usesDefault(r));
+        EXPECT_TRUE(r.setAside.contains(QString::fromLatin1(c.key)));
+        ASSERT_TRUE(writeAlarmFiles(store, r));
+        ASSERT_TRUE(writeMainSettings(store, r));
+        EXPECT_TRUE(contents().contains("\n" + line + "\n")) << contents().toStdString();
+        c.change(r);
+        ASSERT_TRUE(writeAlarmFiles(store, r));
+        ASSERT_TRUE(writeMainSettings(store, r));
+        EXPECT_FALSE(contents().contains(line)) << contents().toStdString();
+        EXPECT_TRUE(contents().contains(QByteArray("\n") + c.changedLine + "\n")) << contents().toStdString();
+    }
 }

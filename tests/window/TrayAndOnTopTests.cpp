@@ -44,15 +44,15 @@ QMenu* openedTrayMenu(MainWindow& f) {
 
 // Both off at a first start and with a file written before they existed; a
 // stored text reads as the other ticks' texts do, junk as the default; the
-// close writes them.
+// close writes them, and leaves junk in the file as the user wrote it.
 TEST(TrayAndOnTop, TheTwoOptionsAreReadAndStoredAsTicks) {
     struct Case {
         const char* stored; // nullptr: the key is missing
         bool ticked;
         const char* written;
     } cases[] = {
-        {nullptr, false, "False"}, {"True", true, "True"}, {"true", true, "True"},  {"-1", true, "True"},
-        {"False", false, "False"}, {"0", false, "False"},  {"yes", false, "False"}, {"", false, "False"},
+        {nullptr, false, "False"}, {"True", true, "True"}, {"true", true, "True"}, {"-1", true, "True"},
+        {"False", false, "False"}, {"0", false, "False"},  {"yes", false, "yes"},  {"", false, ""},
     };
     for (const char* key : {"mnuItemOnTop", "mnuItemTray"}) {
         for (const Case& c : cases) {

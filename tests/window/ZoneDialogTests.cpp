@@ -120,7 +120,8 @@ TEST(ZoneDialog, LooksAsDesigned) {
     EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->alignment(), Qt::AlignCenter);
     EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->frameShape(), QFrame::Box);
     // Red, in the shade that reads on the window's grey.
-    EXPECT_EQ(textColor(named<QLabel>(d, "lblTimeCalc")), readableShade(QColor(255, 0, 0), d.palette().color(QPalette::Window)));
+    EXPECT_EQ(textColor(named<QLabel>(d, "lblTimeCalc")),
+              readableShade(QColor(255, 0, 0), d.palette().color(QPalette::Window)));
     EXPECT_NE(textColor(named<QLabel>(d, "lblTimeCalc")), QColor(255, 0, 0)) << "pure red reads at 3.5:1 only";
     EXPECT_EQ(named<QLabel>(d, "lblTimeCalc")->font().families().value(0), QStringLiteral("MS Sans Serif"));
     EXPECT_DOUBLE_EQ(named<QLabel>(d, "lblTimeCalc")->font().pointSizeF(), 8.25);
@@ -623,12 +624,14 @@ TEST(ZoneDialog, UntickingWithNoZoneAsksForOne) {
 
 // The stored FollowSystemZone text: "True"/"False" in any case or a number;
 // anything else, and a missing key in a file that exists, is the fixed zone.
+// A text that is no tick stays in the file as it was.
 TEST(ZoneDialog, StoredFollowSystemZoneTexts) {
     struct Case {
         const char* stored;
         bool follows;
-    } cases[] = {{"True", true}, {"true", true}, {"-1", true}, {"False", false},
-                 {"0", false},   {"junk", false}, {"", false},   {nullptr, false}};
+        const char* written;
+    } cases[] = {{"True", true, "True"}, {"true", true, "True"},  {"-1", true, "True"}, {"False", false, "False"},
+                 {"0", false, "False"},  {"junk", false, "junk"}, {"", false, ""},      {nullptr, false, "False"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "no key");
         Harness h(kStart);
@@ -642,7 +645,7 @@ TEST(ZoneDialog, StoredFollowSystemZoneTexts) {
         // Zone 23 is 9.5 hours ahead of UTC.
         EXPECT_EQ(label(f, "lblUTCTime")->text(), c.follows ? QStringLiteral("10:00") : QStringLiteral("0:30"));
         f.close();
-        EXPECT_EQ(h.stored("FollowSystemZone"), c.follows ? QStringLiteral("True") : QStringLiteral("False"));
+        EXPECT_EQ(h.stored("FollowSystemZone"), QString::fromLatin1(c.written));
     }
 }
 
