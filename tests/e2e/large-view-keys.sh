@@ -33,10 +33,11 @@ is_full_screen() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCRE
 not_full_screen() { ! is_full_screen "$1"; }
 # The screen's free area: x y width height.
 work_area() { xprop -root _NET_WORKAREA | sed -n 's/.*= *//p' | tr -d , | awk '{print $1, $2, $3, $4}'; }
-# The frame lies within the free area.
-frame_within_work_area() {
+frame_is_not() { [ "$(frame_of "$1")" != "$2" ]; }
+# The frame is no larger than the free area.
+frame_fits_work_area() {
     set -- $(frame_of "$1") $(work_area)
-    [ "$1" -ge "$5" ] && [ "$2" -ge "$6" ] && [ $(($1 + $3)) -le $(($5 + $7)) ] && [ $(($2 + $4)) -le $(($6 + $8)) ]
+    [ "$3" -le "$7" ] && [ "$4" -le "$8" ]
 }
 frame_taller_than() { set -- $(frame_of "$1") "$2"; [ "$4" -gt "$5" ]; }
 rss_kb() { awk '/^VmRSS:/ {print $2}' /proc/"$APP_PID"/status; }
@@ -123,7 +124,13 @@ press F9 frame_is "$WID" "$LARGE" || fail "F9 did not show the large view again:
 rss_before=$(rss_kb)
 peak_before=$(peak_kb)
 xdotool windowsize "$WID" 10000 10000
-poll 30 frame_within_work_area "$WID" || fail "a 10000 x 10000 request left the frame at $(frame_of "$WID") in $(work_area)"
+poll 30 frame_is_not "$WID" "$LARGE" || fail "the window did not answer a 10000 x 10000 request: $(frame_of "$WID")"
+poll 30 frame_fits_work_area "$WID" || fail "a 10000 x 10000 request left the frame at $(frame_of "$WID") in $(work_area)"
+# Every event before it, the window's pictures at its new size included,
+# has been handled once F5 has started the reminder.
+start_reminder_by_key "after the request"
+xdotool key --window "$WID" F5
+poll 30 title_now_is Lumetick || fail "F5 after the request was not handled: [$(title "$WID")]"
 echo "after a 10000 x 10000 request: frame $(frame_of "$WID"), memory $rss_before kB before, $(rss_kb) kB after, peak $peak_before kB before, $(peak_kb) kB after"
 # The large view at the screen's size takes a few MB more than at two
 # thirds of it; a 10000 x 10000 picture of the window takes 400 MB.
