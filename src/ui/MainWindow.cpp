@@ -378,6 +378,7 @@ void MainWindow::setLargeClock(bool on) {
 
 void MainWindow::showLargeViewState() {
     flash_->forgetPlace();
+    largeClockStored_ = largeClockStored_ || largeView_->isOn();
     menus_.largeClock->setChecked(largeView_->isOn());
     menus_.fullScreen->setChecked(largeView_->isFullScreen());
     applyTitleRule();
@@ -430,7 +431,7 @@ WindowSettings MainWindow::windowSettings() const {
     if (platform_.windows.nativeWayland()) {
         w.positionTop = storedTop_;
         w.positionLeft = storedLeft_;
-    } else if (largeView_->isOn()) {
+    } else if (largeView_->homeTop()) {
         // The place to keep is the one the window goes back to.
         w.positionTop = largeView_->homeTop();
         w.positionLeft = largeView_->homeLeft();
@@ -438,9 +439,9 @@ WindowSettings MainWindow::windowSettings() const {
         w.positionTop = geometry_.top();
         w.positionLeft = geometry_.left();
     }
-    // Written once it was stored or the large view is shown: with the view
-    // never used the settings file stays as it was.
-    if (largeClockStored_ || largeView_->isOn())
+    // Written once it was stored or the large view has been shown: with the
+    // view never used the settings file stays as it was.
+    if (largeClockStored_)
         w.largeClock = largeView_->isOn();
     return w;
 }

@@ -117,7 +117,8 @@ private:
     WindowGeometry geometry_;
     SilentFlash* flash_ = nullptr;
     LargeView* largeView_ = nullptr;
-    // mnuItemLargeClock was stored when the program started.
+    // mnuItemLargeClock is written: it was stored when the program started,
+    // or the large view has been shown since.
     bool largeClockStored_ = false;
     OtherWindows* windows_ = nullptr;
     TrayIcon* tray_ = nullptr;

@@ -13,16 +13,25 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace lumetick;
 using namespace lumetick::test;
 
 namespace {
 
-void windowSystemAnswers() { QCoreApplication::processEvents(); }
+// The window system answers what the program asked, and the program takes
+// in the answers (a change of view held for one of them goes on).
+void windowSystemAnswers() {
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
 
 bool menusShown(MainWindow& f) {
     bool all = true;
@@ -153,9 +162,106 @@ TEST(LargeView, LeavingPutsBackTheViewPlaceAndSizeOfBefore) {
     }
 }
 
+// F9 and F11 faster than the window system answers, with its answers
+// arriving between some of the keys or only after all of them; then Escape
+// twice. The large view comes back at the place and size it had, and then
+// the window in the view, place and size it had.
+TEST(LargeView, FastKeysLeaveTheViewsAsTheyWere) {
+    struct Case {
+        const char* name;
+        int keys;
+        int answersEvery; // keys between the window system's answers; 0: none until the end
+    } cases[] = {
+        {"no answer during the keys", 400, 0}, {"an answer after each key", 400, 1},
+        {"an answer after every third key", 400, 3}, {"an answer after every seventh key", 400, 7},
+        {"three keys", 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.store(QStringLiteral("PositionTop"), QStringLiteral("3000"));
+        h.store(QStringLiteral("PositionLeft"), QStringLiteral("4500"));
+        MainWindow& f = h.startWithZone();
+        windowSystemAnswers();
+        const Home before = homeOf(f);
+        const QRect frameBefore = f.frameGeometry();
+        pressKey(f, Qt::Key_F9);
+        windowSystemAnswers();
+        const QRect largeBefore = f.frameGeometry();
+        pressKey(f, Qt::Key_F9);
+        windowSystemAnswers();
+        ASSERT_EQ(f.frameGeometry(), frameBefore);
+
+        // F9 and F11 in an order of their own, ending in the full screen.
+        std::mt19937 order(30);
+        bool full = false;
+        for (int i = 0; i < c.keys || !full; ++i) {
+            const bool f9 = i < c.keys && order() % 2 == 0;
+            pressKey(f, f9 ? Qt::Key_F9 : Qt::Key_F11);
+            // F9 leaves the full screen too; F11 switches it.
+            full = !f9 && !full;
+            if (c.answersEvery > 0 && i % c.answersEvery == 0)
+                windowSystemAnswers();
+        }
+        EXPECT_TRUE(action(f, "mnuItemFullScreen")->isChecked()) << "the ticks follow the keys";
+        EXPECT_TRUE(action(f, "mnuItemLargeClock")->isChecked());
+        windowSystemAnswers();
+        EXPECT_TRUE(f.windowState() & Qt::WindowFullScreen);
+
+        pressKey(f, Qt::Key_Escape);
+        windowSystemAnswers();
+        EXPECT_TRUE(largeViewShown(f));
+        EXPECT_FALSE(f.windowState() & Qt::WindowFullScreen);
+        EXPECT_EQ(f.frameGeometry(), largeBefore);
+        pressKey(f, Qt::Key_Escape);
+        windowSystemAnswers();
+        EXPECT_FALSE(largeViewShown(f));
+        EXPECT_EQ(homeOf(f), before);
+        EXPECT_EQ(f.frameGeometry(), frameBefore);
+    }
+}
+
+// The large view takes any size up to the screen's free area: a larger one,
+// asked by the program (a size kept from before) or given by the window
+// system, is cut to the free area, and the view left and shown again
+// comes back within it.
+TEST(LargeView, ASizeLargerThanTheFreeAreaIsCut) {
+    struct Case {
+        const char* name;
+        std::function<void(MainWindow&)> ask;
+    } cases[] = {
+        {"asked by the program",
+         [](MainWindow& f) {
+             f.outerGeometry().setWidth(10000 * 15);
+             f.outerGeometry().setHeight(10000 * 15);
+         }},
+        {"given by the window system", [](MainWindow& f) { f.windowHandle()->resize(10000, 10000); }},
+        {"given taller only", [](MainWindow& f) { f.windowHandle()->resize(f.width(), 10000); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        MainWindow& f = h.startWithZone();
+        pressKey(f, Qt::Key_F9);
+        windowSystemAnswers();
+        const QRect free = f.screen()->availableGeometry();
+        c.ask(f);
+        windowSystemAnswers();
+        EXPECT_LE(f.frameGeometry().width(), free.width());
+        EXPECT_LE(f.frameGeometry().height(), free.height());
+        EXPECT_GT(f.height(), free.height() / 2) << "the view keeps a size of its own";
+        pressKey(f, Qt::Key_F9);
+        windowSystemAnswers();
+        pressKey(f, Qt::Key_F9);
+        windowSystemAnswers();
+        EXPECT_TRUE(free.contains(f.frameGeometry()));
+    }
+}
+
 // mnuItemLargeClock: nothing is written while the large view was never
-// shown; once shown it is kept, and the next start opens in it. The
-// position kept is the one the window goes back to.
+// shown; once shown it is written (left again: False), and the next start
+// opens in it if it was shown at the close. The position kept is the one
+// the window goes back to.
 TEST(LargeView, TheSettingIsWrittenOnlyOnceTheViewWasUsed) {
     struct Case {
         const char* name;
@@ -169,7 +275,7 @@ TEST(LargeView, TheSettingIsWrittenOnlyOnceTheViewWasUsed) {
              pressKey(f, Qt::Key_F9);
              pressKey(f, Qt::Key_F9);
          },
-         nullptr},
+         "False"},
         {"closed in it", nullptr, [](MainWindow& f) { pressKey(f, Qt::Key_F9); }, "True"},
         {"closed in full screen", nullptr, [](MainWindow& f) { pressKey(f, Qt::Key_F11); }, "True"},
         {"stored off, left alone", "False", [](MainWindow&) {}, "False"},
