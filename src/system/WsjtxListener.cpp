@@ -22,6 +22,7 @@ namespace lumetick {
 
 namespace {
 constexpr int kRetryMs = 5000;
+constexpr int kRejoinMs = 60000;
 // Three heartbeats missed.
 constexpr qint64 kSilentMs = 60000;
 constexpr qsizetype kMaxSilentKept = 8;
@@ -129,6 +130,11 @@ void WsjtxListener::open() {
             fail(QStringLiteral("cannot join the group: ") + problem);
             return;
         }
+        // An interface that comes up later (the network reached after the
+        // program started) is joined once a minute's look finds it.
+        auto* rejoin = new QTimer(this);
+        connect(rejoin, &QTimer::timeout, this, [this, addr] { joinGroup(fd_, addr); });
+        rejoin->start(kRejoinMs);
     }
     notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &WsjtxListener::readPending);
