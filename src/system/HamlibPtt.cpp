@@ -15,8 +15,8 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <netdb.h>
 #include <linux/tcp.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -239,25 +239,32 @@ struct HamlibPtt::Channel {
     }
 
     // A Hamlib call on `rig` begins or ends; end() says what the watch
-    // found wrong with it (nothing when it ended in time).
+    // found wrong with it (nothing when it ended in time). The timer is
+    // armed and disarmed under the mutex, so that the watch, which holds
+    // it too, tells a call past its limit (the timer run out) from one just
+    // begun after the last ran out (the timer running).
     void begin(RIG* rig) {
-        {
-            std::lock_guard lock(mutex);
-            callRig = rig;
-            callReceivedBefore = bytesReceived(rig);
-            callProblem.clear();
-        }
         itimerspec limit{};
         limit.it_value.tv_sec = kCallLimitMs / 1000;
         limit.it_value.tv_nsec = long(kCallLimitMs % 1000) * 1000000;
+        std::lock_guard lock(mutex);
+        callRig = rig;
+        callReceivedBefore = bytesReceived(rig);
+        callProblem.clear();
         timerfd_settime(callTimerFd, 0, &limit, nullptr);
     }
     QString end() {
         const itimerspec off{};
-        timerfd_settime(callTimerFd, 0, &off, nullptr);
         std::lock_guard lock(mutex);
+        timerfd_settime(callTimerFd, 0, &off, nullptr);
         callRig = nullptr;
         return callProblem;
+    }
+    // Under the mutex: a call is in progress and past its limit.
+    bool callOverdue() const {
+        itimerspec left{};
+        return callRig != nullptr && timerfd_gettime(callTimerFd, &left) == 0 && left.it_value.tv_sec == 0
+               && left.it_value.tv_nsec == 0;
     }
 
     // The daemon's TCP connection under `rig`, or -1: only a connected TCP
@@ -315,9 +322,9 @@ void watch(std::shared_ptr<HamlibPtt::Channel> ch, QString name) {
         QString problem;
         {
             std::lock_guard lock(ch->mutex);
-            if (ch->callRig != nullptr) {
+            if (ch->callOverdue()) {
                 problem = ch->bytesReceived(ch->callRig) > ch->callReceivedBefore ? kTooSlow
-                                                                                   : QStringLiteral("not answering");
+                                                                                  : QStringLiteral("not answering");
                 ch->callProblem = problem;
                 if (const int fd = ch->connection(ch->callRig); fd >= 0)
                     shutdown(fd, SHUT_RDWR);
