@@ -655,42 +655,49 @@ class Bench:
         self.check_wwv_ticked()
 
     def on_air(self):
-        """Transmit detection on, its source a real rigctld (the dummy rig,
-        PTT type RIG) on a free port: the program asks it for PTT every
-        1.5 s from its worker thread. Started once the title says the
-        source is connected; the goal is 1.2 times the bare window's
-        wake-ups (the worker's question and its answer each wake it)."""
+        """Transmit detection on, its source a real rigctld (the dummy rig)
+        on a free port: the program asks it for PTT every 1.5 s from its
+        worker thread. With PTT type RIG the rig tells PTT; without, it
+        answers "Feature not available", and the program keeps the
+        connection and asks at the same pace. Started once the title says
+        how the source is; the goal is 1.2 times the bare window's wake-ups
+        (the worker's question and its answer each wake it)."""
         if shutil.which("rigctld") is None or shutil.which("rigctl") is None:
             self.details.append("on_air: skipped, rigctld or rigctl is not installed (libhamlib-utils)")
             return
         span = 20 if self.quick else 60
-        self.avoid_announcement(10 + span + 30)
-        with socket.socket() as s:
-            s.bind(("127.0.0.1", 0))
-            port = s.getsockname()[1]
-        rig = subprocess.Popen(["rigctld", "-m", "1", "-P", "RIG", "-t", str(port)],
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            def rig_up():
-                return subprocess.run(["rigctl", "-m", "2", "-r", f"localhost:{port}", "t"],
-                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
-            if not wait_until(rig_up, 20):
-                raise RuntimeError("rigctld did not start")
-            self.store_zone(f"TransmitDetect=True\nTransmitSource=rigctld\nTransmitRigHost=localhost\n"
-                            f"TransmitRigPort={port}\n")
-            lt = self.start(self.lumetick)
-            bare = self.start(self.bare)
-            wid = self.wait_window(lt.pid)
-            self.wait_window(bare.pid)
-            if not wait_until(lambda: self.title(wid).endswith(": connected"), 30):
-                raise RuntimeError(f"transmit detection did not connect: [{self.title(wid)}] " + self.program_said(lt))
-            time.sleep(5)
-            self.idle_span(lt, bare, span, "transmit detection on (rigctld polled)", goal=1.2)
-            self.stop(lt)
-            self.stop(bare)
-        finally:
-            rig.terminate()
-            rig.wait()
+        for rig_args, shown, label in (
+                (["-P", "RIG"], ": connected", "transmit detection on (rigctld polled)"),
+                ([], ": this rig cannot report PTT: choose another source",
+                 "transmit detection on (rigctld that cannot report PTT)")):
+            self.avoid_announcement(10 + span + 30)
+            with socket.socket() as s:
+                s.bind(("127.0.0.1", 0))
+                port = s.getsockname()[1]
+            rig = subprocess.Popen(["rigctld", "-m", "1", *rig_args, "-t", str(port)],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                def rig_up():
+                    return subprocess.run(["rigctl", "-m", "2", "-r", f"localhost:{port}", "f"],
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+                if not wait_until(rig_up, 20):
+                    raise RuntimeError("rigctld did not start")
+                self.store_zone(f"TransmitDetect=True\nTransmitSource=rigctld\nTransmitRigHost=localhost\n"
+                                f"TransmitRigPort={port}\n")
+                lt = self.start(self.lumetick)
+                bare = self.start(self.bare)
+                wid = self.wait_window(lt.pid)
+                self.wait_window(bare.pid)
+                if not wait_until(lambda: self.title(wid).endswith(shown), 30):
+                    raise RuntimeError(f"transmit detection did not say '{shown}': [{self.title(wid)}] "
+                                       + self.program_said(lt))
+                time.sleep(5)
+                self.idle_span(lt, bare, span, label, goal=1.2)
+                self.stop(lt)
+                self.stop(bare)
+            finally:
+                rig.terminate()
+                rig.wait()
 
     def idle_span(self, lt, bare, span, label, goal=1.0):
         before = {n: self.counters(p.pid) for n, p in (("lumetick", lt), ("bare", bare))}

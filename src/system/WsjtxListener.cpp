@@ -8,11 +8,14 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,14 +24,48 @@ namespace lumetick {
 
 namespace {
 constexpr int kRetryMs = 5000;
+constexpr int kRejoinMs = 60000;
 // Three heartbeats missed.
 constexpr qint64 kSilentMs = 60000;
 constexpr int kTellPaceMs = 1000;
+constexpr qsizetype kMaxSilentKept = 8;
 
 qint64 monotonicMs() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Joins the group on every interface that is up and carries multicast, the
+// loopback included: WSJT-X sends its group's datagrams out of the
+// interfaces its settings name, the loopback alone unless told otherwise
+// (to share them with a logger on the same computer), while a join for "any
+// interface" takes the default route's only. Empty once one join is made.
+QString joinGroup(int fd, in_addr group) {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno)).toLower();
+    QSet<int> tried;
+    int joined = 0;
+    int lastError = ENODEV;
+    for (const ifaddrs* i = list; i != nullptr; i = i->ifa_next) {
+        const unsigned flags = i->ifa_flags;
+        if ((flags & IFF_UP) == 0 || (flags & (IFF_LOOPBACK | IFF_MULTICAST)) == 0)
+            continue;
+        const int index = int(if_nametoindex(i->ifa_name));
+        if (index == 0 || tried.contains(index))
+            continue;
+        tried.insert(index);
+        ip_mreqn join{};
+        join.imr_multiaddr = group;
+        join.imr_ifindex = index;
+        if (setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &join, sizeof join) == 0 || errno == EADDRINUSE)
+            ++joined;
+        else
+            lastError = errno;
+    }
+    freeifaddrs(list);
+    return joined > 0 ? QString() : QString::fromLocal8Bit(std::strerror(lastError)).toLower();
 }
 } // namespace
 
@@ -46,7 +83,7 @@ WsjtxListener::WsjtxListener(const TransmitSettings& settings, QObject* parent)
     tellPace_->setInterval(kTellPaceMs);
     connect(tellPace_, &QTimer::timeout, this, [this] {
         if (tellPending_)
-            tellNow();
+            tell();
     });
     // After the receivers are connected.
     QMetaObject::invokeMethod(this, &WsjtxListener::open, Qt::QueuedConnection);
@@ -99,13 +136,16 @@ void WsjtxListener::open() {
         return;
     }
     if (multicast) {
-        ip_mreq join{};
-        join.imr_multiaddr = addr;
-        join.imr_interface.s_addr = htonl(INADDR_ANY);
-        if (setsockopt(fd_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &join, sizeof join) != 0) {
-            fail(QStringLiteral("cannot join the group: ") + QString::fromLocal8Bit(std::strerror(errno)).toLower());
+        const QString problem = joinGroup(fd_, addr);
+        if (!problem.isEmpty()) {
+            fail(QStringLiteral("cannot join the group: ") + problem);
             return;
         }
+        // An interface that comes up later (the network reached after the
+        // program started) is joined once a minute's look finds it.
+        auto* rejoin = new QTimer(this);
+        connect(rejoin, &QTimer::timeout, this, [this, addr] { joinGroup(fd_, addr); });
+        rejoin->start(kRejoinMs);
     }
     notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &WsjtxListener::readPending);
@@ -142,6 +182,7 @@ void WsjtxListener::take(QByteArrayView datagram) {
         return;
     }
     const WsjtxMessage& m = std::get<WsjtxMessage>(read);
+    silent_.removeOne(m.id);
     switch (m.kind) {
     case WsjtxMessage::Kind::Close: instances_.remove(m.id); break;
     case WsjtxMessage::Kind::Status: instances_[m.id] = {m.transmitting, monotonicMs(), ++datagramsHeard_}; break;
@@ -167,24 +208,48 @@ void WsjtxListener::take(QByteArrayView datagram) {
         expiry_->start(int(kSilentMs / 2));
 }
 
+// An instance silent for a minute without its Close has gone away
+// unannounced (crashed, or its computer off the network), perhaps in the
+// middle of an over: until it is heard again the source does not answer, as
+// a rig daemon that has gone away, so that the reminder is not stopped for
+// want of transmissions nobody can see.
 void WsjtxListener::expireSilent() {
     const qint64 now = monotonicMs();
     bool any = false;
+    qint64 oldest = now;
     for (auto it = instances_.begin(); it != instances_.end();) {
         if (now - it->heardMs >= kSilentMs) {
+            silent_.append(it.key());
             it = instances_.erase(it);
         } else {
             any = any || it->transmitting;
+            oldest = std::min(oldest, it->heardMs);
             ++it;
         }
     }
+    // The oldest kept; a peer making up ids cannot make the list grow.
+    while (silent_.size() > kMaxSilentKept)
+        silent_.removeFirst();
     tell();
     if (any != transmittingSaid_) {
         transmittingSaid_ = any;
         emit transmitting(any);
     }
+    // Next when the longest silent instance has been silent for a minute.
     if (!instances_.isEmpty())
-        expiry_->start(int(kSilentMs / 2));
+        expiry_->start(int(std::clamp(oldest + kSilentMs - now, qint64(1000), kSilentMs)));
+}
+
+void WsjtxListener::tellSilent() {
+    QString what = shownText(silent_.first(), kShownIdLimit) + QStringLiteral(" went silent without closing");
+    if (silent_.size() > 1)
+        what += QStringLiteral(" (and %1 more)").arg(silent_.size() - 1);
+    const QString text = name_ + QStringLiteral(": ") + what;
+    if (text == said_)
+        return;
+    said_ = text;
+    saidHearing_ = false;
+    emit statusChanged(text, false);
 }
 
 // The instance heard longest ago gives way; one that transmits gives way
@@ -207,6 +272,10 @@ void WsjtxListener::keepWithinCap() {
 // A change from "listening" to "hearing" and back is told at once; changes
 // among the instances heard at most once a second.
 void WsjtxListener::tell() {
+    if (!silent_.isEmpty()) {
+        tellSilent();
+        return;
+    }
     if (tellPace_->isActive() && saidHearing_ && !instances_.isEmpty()) {
         tellPending_ = true;
         return;

@@ -7,6 +7,7 @@
 
 #include <QMap>
 #include <QSet>
+#include <QStringList>
 
 class QSocketNotifier;
 class QTimer;
@@ -16,8 +17,9 @@ namespace lumetick {
 // The UDP status of WSJT-X and JTDX, heard on an address and port (a
 // unicast address, any, or a multicast group that it joins). Several
 // instances may send to it; the station transmits while any of them says
-// so. An instance that closes, or is silent for a minute (they send a
-// heartbeat every 15 s), no longer counts. A datagram that is not theirs,
+// so. An instance that closes no longer counts; one silent for a minute
+// (they send a heartbeat every 15 s) without its Close makes the source one
+// that does not answer until it is heard again. A datagram that is not theirs,
 // or not whole, is dropped with one line on standard error for each kind of
 // fault, the first time it is seen. At most kMaxInstances are held (the one
 // heard longest ago gives way to a new one), and the status counts them and
@@ -42,6 +44,7 @@ private:
     void keepWithinCap();
     void tell();
     void tellNow();
+    void tellSilent();
 
     TransmitSettings settings_;
     QString name_;
@@ -65,6 +68,8 @@ private:
     };
     quint64 datagramsHeard_ = 0;
     QMap<QString, Instance> instances_;
+    // Instances that went silent without their Close, the longest silent first.
+    QStringList silent_;
     QSet<int> faultsSaid_;
     QString said_;
     bool transmittingSaid_ = false;

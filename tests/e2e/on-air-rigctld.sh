@@ -88,20 +88,73 @@ grep -q "^TransmitRigPort=$PORT\$" "$INI" || fail "the settings were not saved a
 kill -CONT "$RIG_PID"
 
 # A rigctld that cannot tell PTT (the dummy rig with no PTT type): said
-# once, however often the program tries again, and never "connected".
+# once, in words that say what to do, and never "connected"; the connection
+# is kept and PTT asked on it no more often than of a rig that tells it,
+# rather than the daemon opened anew again and again.
 PORT2=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 rigctld -m 1 -t "$PORT2" -vvvv >"$E2E_TMP/rigctld2.log" 2>&1 &
 RIG2_PID=$!
-trap 'kill -CONT $RIG_PID 2>/dev/null; kill $RIG_PID $RIG2_PID $STANDIN_PID $BUS_PID 2>/dev/null; cleanup' EXIT
+trap 'kill -CONT $RIG_PID 2>/dev/null; kill $RIG_PID $RIG2_PID $DRIP_PID $STANDIN_PID $BUS_PID 2>/dev/null; cleanup' EXIT
 poll 20 rigctl -m 2 -r "localhost:$PORT2" f || fail "the second rigctld did not start"
+opened() { grep -c 'Connection opened' "$E2E_TMP/rigctld2.log"; }
+C0=$(opened)
 sed -i "s/^TransmitRigPort=.*/TransmitRigPort=$PORT2/" "$INI"
 start_app "$BIN"
 NAME2="rigctld at localhost:$PORT2"
-poll 30 title_is "$WID" "Lumetick - $NAME2: cannot tell PTT" || fail "a rigctld without PTT: $(said)"
-# Each try is two connections: the program's probe, then Hamlib's.
-tries_seen() { [ "$(grep -c 'Connection opened' "$E2E_TMP/rigctld2.log")" -ge 7 ]; }
-poll 60 tries_seen || fail "the program did not try again: $(grep -c 'Connection opened' "$E2E_TMP/rigctld2.log") connections"
-n=$(grep -c "$NAME2: cannot tell PTT\$" "$E2E_TMP/app.log")
-[ "$n" -eq 1 ] || fail "\"cannot tell PTT\" said $n times: $(said)"
-! grep -q "$NAME2: connected" "$E2E_TMP/app.log" || fail "a rigctld that cannot tell PTT was said to be connected: $(said)"
+poll 30 title_is "$WID" "Lumetick - $NAME2: this rig cannot report PTT: choose another source" \
+    || fail "a rigctld without PTT: $(said)"
+T0=$(now_ms)
+asks() { grep -c 'rigctl_get_ptt entered' "$E2E_TMP/rigctld2.log"; }
+N0=$(asks)
+# Ten more questions: 13.5 s at the pace of a rig that tells PTT (1.5 s),
+# never less, however busy the machine.
+asked() { [ "$(asks)" -ge $((N0 + 10)) ]; }
+poll 90 asked || fail "PTT was not asked again: $(asks) questions: $(said)"
+T1=$(now_ms)
+[ $((T1 - T0)) -ge 12000 ] || fail "ten more PTT questions in $((T1 - T0)) ms: asked more often than every 1.5 s"
+# One try is two connections: the program's probe, then Hamlib's.
+n=$(($(opened) - C0))
+[ "$n" -eq 2 ] || fail "$n connections to a rigctld that cannot tell PTT (2 expected): $(said)"
+n=$(grep -c "$NAME2: " "$E2E_TMP/app.log")
+[ "$n" -eq 1 ] || fail "$n lines about a rigctld that cannot tell PTT (1 expected): $(said)"
+title_is "$WID" "Lumetick - $NAME2: this rig cannot report PTT: choose another source" || fail "the title changed: $(said)"
+kill "$APP_PID"
+poll 20 app_ended || fail "the program did not end: $(said)"
+
+# A daemon that answers one byte a second: Hamlib's time limit is on each
+# read, so its open would go on for as long as the bytes come. Said within
+# a few seconds, once however often the program tries again, and the window
+# answers all the while.
+PORT3=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 - "$PORT3" >"$E2E_TMP/drip.log" 2>&1 <<'PY' &
+import socket, sys, threading, time
+server = socket.socket()
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.bind(("127.0.0.1", int(sys.argv[1])))
+server.listen(8)
+def drip(c):
+    try:
+        while True:
+            c.send(b"0")
+            time.sleep(1)
+    except OSError:
+        pass
+while True:
+    c, _ = server.accept()
+    print("connection", flush=True)
+    threading.Thread(target=drip, args=(c,), daemon=True).start()
+PY
+DRIP_PID=$!
+poll 20 python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1)' "$PORT3" \
+    || fail "the dripping daemon did not start"
+sed -i "s/^TransmitRigPort=.*/TransmitRigPort=$PORT3/" "$INI"
+start_app "$BIN"
+NAME3="rigctld at localhost:$PORT3"
+poll 30 title_is "$WID" "Lumetick - $NAME3: answering too slowly" || fail "a daemon that drips: $(said)"
+# Three tries at least (two connections each, one of them the probe).
+tries() { [ "$(grep -c connection "$E2E_TMP/drip.log")" -ge 7 ]; }
+poll 90 tries || fail "the program did not try again: $(grep -c connection "$E2E_TMP/drip.log") connections: $(said)"
+"$PROBE" ping "$WID" 1000 || fail "the window did not answer _NET_WM_PING within 1 s beside a dripping daemon"
+n=$(grep -c "$NAME3: " "$E2E_TMP/app.log")
+[ "$n" -eq 1 ] || fail "$n lines about the dripping daemon (1 expected): $(said)"
 echo "PASS"

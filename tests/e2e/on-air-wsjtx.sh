@@ -14,11 +14,12 @@ PORT=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_
 NAME="WSJT-X/JTDX on UDP 127.0.0.1:$PORT"
 
 # send KIND [ARGS]: one datagram to the program, at DEST (127.0.0.1 unless
-# set) and PORT.
+# set) and PORT; to a multicast group out of the interface whose address is
+# IFACE, where set, as WSJT-X sends it out of the interfaces it is told.
 send() {
-    python3 - "${DEST:-127.0.0.1}" "$PORT" "$@" <<'PY'
+    python3 - "${DEST:-127.0.0.1}" "$PORT" "${IFACE:-}" "$@" <<'PY'
 import socket, struct, sys
-dest, port, kind, args = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4:]
+dest, port, iface, kind, args = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5:]
 
 def utf8(s):
     b = s.encode()
@@ -47,6 +48,8 @@ elif kind == "schema":
 elif kind == "oversized":
     data = status(3, "WSJT-X", True) + bytes(20000)
 s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+if iface:
+    s.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, socket.inet_aton(iface))
 s.sendto(data, (dest, port))
 PY
 }
@@ -86,21 +89,30 @@ poll 30 stopped WSJT-X || fail "JTDX closed, WSJT-X receiving: the reminder did 
 kill "$APP_PID"
 poll 20 app_ended || fail "the program did not end"
 
-# A multicast group, where this machine can join one (a route for it).
+# A multicast group. Heard from the loopback interface, out of which WSJT-X
+# sends it unless told otherwise (to share its datagrams with a logger on
+# the same computer), and which every machine has.
 GROUP=239.255.77.1
-can_join() {
-    python3 -c 'import socket, sys; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind((sys.argv[1], 0))
-s.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP, socket.inet_aton(sys.argv[1]) + socket.inet_aton("0.0.0.0"))' "$GROUP"
-}
-if ! can_join 2>/dev/null; then
-    echo "PASS (the multicast part skipped: this machine cannot join a group)"
-    exit 0
-fi
 NAME="WSJT-X/JTDX on UDP $GROUP:$PORT"
 printf '[Options]\nTimeZone=13\nmnuItemNotify=False\nTransmitDetect=True\nTransmitSource=wsjtx\nTransmitUdpAddress=%s\nTransmitUdpPort=%s\nTransmitIdleSeconds=6\n' \
     "$GROUP" "$PORT" >"$INI"
 FAKE_TIME='2026-12-12 10:00:05' start_app "$BIN"
 poll 30 title_is "$WID" "Lumetick - $NAME: listening" || fail "multicast: not listening: $(said)"
+DEST=$GROUP IFACE=127.0.0.1 send status 3 WSJT-X 1
+poll 30 counting WSJT-X || fail "multicast from the loopback interface, transmitting: the reminder did not start: $(said)"
+DEST=$GROUP IFACE=127.0.0.1 send status 3 WSJT-X 0
+poll 60 stopped WSJT-X || fail "multicast from the loopback interface, receiving: the reminder did not stop: $(said)"
+
+# And from the interface of the route for the group, where this machine has
+# one.
+can_join() {
+    python3 -c 'import socket, sys; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind((sys.argv[1], 0))
+s.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP, socket.inet_aton(sys.argv[1]) + socket.inet_aton("0.0.0.0"))' "$GROUP"
+}
+if ! can_join 2>/dev/null; then
+    echo "PASS (the route's interface skipped: this machine has no route for a multicast group)"
+    exit 0
+fi
 DEST=$GROUP send status 3 WSJT-X 1
 poll 30 counting WSJT-X || fail "multicast, transmitting: the reminder did not start: $(said)"
 echo "PASS"
