@@ -209,12 +209,13 @@ bool ClockModel::saveMainSettings(const WindowSettings& window) {
 }
 
 std::optional<SettingsProblem> ClockModel::saveAll(const WindowSettings& window) {
-    std::optional<SettingsProblem> problem;
-    if (!saveAlarmFiles())
-        problem = settings_.lastWriteProblem();
-    if (!saveMainSettings(window) && !problem)
-        problem = settings_.lastWriteProblem();
-    return problem;
+    SettingsRecord r = settings();
+    r.positionTop = window.positionTop;
+    r.positionLeft = window.positionLeft;
+    r.largeClock = window.largeClock;
+    if (writeAllSettings(settings_, r))
+        return std::nullopt;
+    return settings_.lastWriteProblem();
 }
 
 QString ClockModel::alarmSoundFile(AlarmKind kind) const {

@@ -136,8 +136,8 @@ public:
     // `window` holds them. False when they could not be saved.
     bool saveAlarmFiles();
     bool saveMainSettings(const WindowSettings& window);
-    // Both, each tried whatever the other did: the first cause of trouble,
-    // when either did not save.
+    // Both, in one write of the store (a large file is read and written
+    // once): the cause of trouble, when they did not save.
     std::optional<SettingsProblem> saveAll(const WindowSettings& window);
     // Why the last save did not take effect.
     std::optional<SettingsProblem> lastSaveProblem() const { return settings_.lastWriteProblem(); }

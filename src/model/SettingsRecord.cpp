@@ -6,6 +6,8 @@
 #include "system/Say.h"
 #include "system/SettingsStore.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <type_traits>
 
 namespace lumetick {
@@ -267,10 +269,11 @@ const Setting kSettings[] = {
 // from the value in effect, whatever was stored.
 constexpr std::ptrdiff_t kClassicKeys = 13;
 
-bool write(SettingsStore& st, SavePoint point, const SettingsRecord& r) {
+// The writes of the save points named, in one write of the store.
+bool write(SettingsStore& st, std::initializer_list<SavePoint> points, const SettingsRecord& r) {
     QList<std::pair<QString, QString>> values;
     for (const Setting& s : kSettings) {
-        if (s.savePoint != point)
+        if (std::find(points.begin(), points.end(), s.savePoint) == points.end())
             continue;
         const std::optional<QString> text = s.write(r);
         // A stored text that was set aside stays in the file as the user
@@ -324,9 +327,13 @@ void readSettings(SettingsStore& store, SettingsRecord& r) {
     }
 }
 
-bool writeAlarmFiles(SettingsStore& st, const SettingsRecord& r) { return write(st, SavePoint::AlarmFiles, r); }
+bool writeAlarmFiles(SettingsStore& st, const SettingsRecord& r) { return write(st, {SavePoint::AlarmFiles}, r); }
 
-bool writeMainSettings(SettingsStore& st, const SettingsRecord& r) { return write(st, SavePoint::Main, r); }
+bool writeMainSettings(SettingsStore& st, const SettingsRecord& r) { return write(st, {SavePoint::Main}, r); }
+
+bool writeAllSettings(SettingsStore& st, const SettingsRecord& r) {
+    return write(st, {SavePoint::AlarmFiles, SavePoint::Main}, r);
+}
 
 QStringList settingsKeys() {
     QStringList keys;

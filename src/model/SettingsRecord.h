@@ -95,5 +95,8 @@ bool settingsStored(SettingsStore& store);
 // False when they could not be saved.
 bool writeAlarmFiles(SettingsStore& store, const SettingsRecord& r);
 bool writeMainSettings(SettingsStore& store, const SettingsRecord& r);
+// Both save points' writes in one write of the store: what the close
+// leaves is the same, and a large file is read and written once.
+bool writeAllSettings(SettingsStore& store, const SettingsRecord& r);
 
 } // namespace lumetick

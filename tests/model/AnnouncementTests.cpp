@@ -108,7 +108,7 @@ TEST(ModelAnnouncement, TheSoundOptionCommandRunsTmrWwv) {
 }
 
 // Both save points go through the store the model was given; the window's
-// place and view come with the main one.
+// place and view come with the main one; the close writes both at once.
 TEST(ModelSettings, SavePointsWriteThroughTheStore) {
     ModelHarness h(at(10, 0, 0));
     h.start();
@@ -125,5 +125,11 @@ TEST(ModelSettings, SavePointsWriteThroughTheStore) {
     const std::optional<SettingsProblem> problem = h.model.saveAll({});
     ASSERT_TRUE(problem);
     EXPECT_EQ(problem->reason, QStringLiteral("the test refuses writes"));
-    EXPECT_EQ(h.settings.writes.size(), 4u) << "each save point is tried whatever the other did";
+    // The close's save: both save points' keys in one write of the store.
+    ASSERT_EQ(h.settings.writes.size(), 3u);
+    QStringList keys;
+    for (const auto& [key, value] : h.settings.writes[2])
+        keys << key;
+    EXPECT_TRUE(keys.contains(QStringLiteral("IDAlarm")) && keys.contains(QStringLiteral("mnuItemSilent")))
+        << keys.join(QLatin1Char(' ')).toStdString();
 }
