@@ -13,7 +13,8 @@ PORT=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_
 NAME="WSJT-X/JTDX on UDP 127.0.0.1:$PORT"
 # A rig name of its own: WSJT-X's settings file, its shared memory with its
 # decoder and its id ("WSJT-X - NAME") are then this run's alone.
-RIG=lumetick-e2e-$$
+# Short enough that the status, with the group and port before it, is not cut.
+RIG=e2e$(($$ % 10000))
 ID="WSJT-X - $RIG"
 WSJTX_HOME=$E2E_TMP/wsjtx
 mkdir -p "$WSJTX_HOME/config" "$WSJTX_HOME/data" "$WSJTX_HOME/tmp"
