@@ -63,7 +63,7 @@ MainWindow::MainWindow(Platform& platform, ClockModel& model, QWidget* parent)
                            twipsToPixels(kClockRowHeight, geometry_.dpi()));
     setCentralWidget(panel_);
     menus_ = MainMenus::create(*this);
-    flash_ = new SilentFlash(*this);
+    flash_ = new SilentFlash(*this, platform.windows);
     geometry_.setOnProgramPlace([this] { flash_->forgetPlace(); });
     largeView_ = new LargeView(*this, geometry_, menus_, *panel_);
     windows_ = new OtherWindows(model, platform, *this);
