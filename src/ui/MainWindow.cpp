@@ -295,6 +295,9 @@ void MainWindow::watchNativeWindow() {
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     if (watched == watchedNativeWindow_ && e->type() == QEvent::Resize && e->spontaneous())
         geometry_.windowSystemResized(static_cast<QResizeEvent*>(e)->size());
+    if (watched == watchedNativeWindow_ && (e->type() == QEvent::Move || e->type() == QEvent::Resize)
+        && e->spontaneous())
+        geometry_.windowSystemMoved();
     return QMainWindow::eventFilter(watched, e);
 }
 
