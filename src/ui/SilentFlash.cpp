@@ -110,12 +110,16 @@ void SilentFlash::putBackPlace() {
 // else is handled meanwhile: the window manager's answers wait until the run
 // has ended, and are then checked against its end state (settleEnd).
 void SilentFlash::step(Qt::WindowStates state, bool hold) {
+    if (noWayBack_)
+        return;
     const bool leavesMinimized = (window_.windowState() & Qt::WindowMinimized) && !(state & Qt::WindowMinimized);
     window_.setWindowState(state);
     if (leavesMinimized)
         bringBack();
     if (hold)
         windows_.hold(kStateHoldMs);
+    if (leavesMinimized && hold)
+        shownOrNextMeans();
 }
 
 // Qt has sent the map request that brings an iconic window back. A window
@@ -158,13 +162,13 @@ bool SilentFlash::shownWithin(int ms) {
     }
 }
 
-// The end of a run that began normal, on X11: the window manager must show
-// the window again. One that keeps it iconic is asked by the next means,
-// and the means that worked is used from then on; where none works, later
-// flashes no longer minimize the window. A window manager that has not yet
-// answered the run's requests at all (busy, or paused) is not judged here:
-// the watch on its later answers (settleEnd) takes those.
-void SilentFlash::endShown() {
+// After a state that leaves the minimized one, on X11: a window manager
+// that keeps the window iconic is asked by the next means, and the means
+// that worked is used from then on; where none works, the rest of the run
+// and later flashes no longer minimize the window. A window manager that
+// has not yet answered the run's requests at all (busy, or paused) is not
+// judged here: the watch on its later answers (settleEnd) takes those.
+void SilentFlash::shownOrNextMeans() {
     if (x11::wmState(window_) == x11::WmState::Unknown || shownWithin(kShowAnswerMs))
         return;
     for (Means next : {Means::Activation, Means::PagerActivation}) {
@@ -192,8 +196,9 @@ void SilentFlash::fromNormal() {
     }
     step(Qt::WindowMinimized);
     step(Qt::WindowNoState, false);
+    if (!noWayBack_)
+        shownOrNextMeans();
     window_.repaint();
-    endShown();
     settleEnd(Qt::WindowNoState);
 }
 
@@ -215,6 +220,9 @@ void SilentFlash::fromMinimized() {
         step(Qt::WindowMinimized);
     }
     step(Qt::WindowNoState);
+    // A window that no means brought back is minimized still.
+    if (noWayBack_)
+        window_.setWindowState(Qt::WindowMinimized);
     step(Qt::WindowMinimized, false);
     window_.repaint();
     settleEnd(Qt::WindowMinimized);

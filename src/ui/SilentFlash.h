@@ -58,7 +58,7 @@ private:
     void bringBack();
     void askWithMeans(Means means);
     bool shownWithin(int ms);
-    void endShown();
+    void shownOrNextMeans();
     void fromNormal();
     void fromMinimized();
     void fromFullScreen();
