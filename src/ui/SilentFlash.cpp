@@ -23,9 +23,14 @@ SilentFlash::SilentFlash(QWidget& window, WindowSystem& windows)
 void SilentFlash::run() {
     // A Wayland client cannot bring itself back once minimized: the window
     // would be gone for good. There it only asks for attention, beside the
-    // alarm's notification.
+    // alarm's notification: where the compositor offers xdg_activation_v1
+    // (mutter, KWin), an activation request is how a Wayland window asks
+    // for it (Qt's activation asks for a token and hands it back; a
+    // compositor that will not give the focus marks the window as wanting
+    // attention).
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         QApplication::alert(&window_);
+        window_.activateWindow();
         return;
     }
     const Qt::WindowStates st = window_.windowState();
