@@ -110,9 +110,9 @@ void SilentFlash::putBackPlace() {
         window_.setGeometry(place_);
 }
 
-// One state of the run, held for a moment (the last one is the end state). The state change runs the
-// window's title rule inside it, so the title follows the states. Nothing
-// else is handled meanwhile: the window manager's answers wait until the run
+// One state of the run, held for a moment (the last one is the end state).
+// The state change runs the window's title rule inside it, so the title
+// follows the states. Nothing else is handled meanwhile: the window manager's answers wait until the run
 // has ended, and are then checked against its end state (settleEnd).
 void SilentFlash::step(Qt::WindowStates state, bool hold) {
     if (noWayBack_)
@@ -171,8 +171,10 @@ bool SilentFlash::shownWithin(int ms) {
 // that keeps the window iconic is asked by the next means, and the means
 // that worked is used from then on; where none works, the rest of the run
 // and later flashes no longer minimize the window. A window manager that
-// has not yet answered the run's requests at all (busy, or paused) is not
-// judged here: the watch on its later answers (settleEnd) takes those.
+// has not yet carried out the iconify (busy, or paused) shows no iconic
+// window and is not judged here: the watch on its later answers
+// (settleEnd) takes those. One that is merely slow to carry out the way
+// back is given kGiveUpMs with the last means before it is judged.
 void SilentFlash::shownOrNextMeans() {
     if (x11::wmState(window_) == x11::WmState::Unknown || shownWithin(kShowAnswerMs))
         return;
@@ -180,7 +182,7 @@ void SilentFlash::shownOrNextMeans() {
         if (next <= means_)
             continue;
         askWithMeans(next);
-        if (shownWithin(kShowAnswerMs)) {
+        if (shownWithin(next == Means::PagerActivation ? kGiveUpMs : kShowAnswerMs)) {
             means_ = next;
             return;
         }

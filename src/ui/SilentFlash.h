@@ -41,11 +41,13 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    // How long each state of the run is held, and how long the window
-    // manager is given to show the window again at the end of a run that
-    // began normal before it is asked by other means.
+    // How long each state of the run is held; how long the window manager
+    // is given to show the window again after a state that should show it
+    // before it is asked by the next means, and with the last means before
+    // the program stops minimizing the window.
     static constexpr int kStateHoldMs = 150;
     static constexpr int kShowAnswerMs = 450;
+    static constexpr int kGiveUpMs = 2000;
     static constexpr int kPollMs = 25;
 
     // The ways to bring an iconic window back, in the order they are tried:
