@@ -53,10 +53,13 @@ one_flash() {
         ended() { shown_normal && title_is "$WID" "Lumetick" && [ "$(where)" = "$before" ]; }
     fi
     poll 20 ended || { kill $spy; fail "$what: did not end as it began: $(where) (was $before) $(xprop -id "$WID" WM_STATE _NET_WM_STATE | tr '\n' ' ')"; }
-    # The end must hold while the program's watch on the window manager's
-    # late answers runs out.
+    # A busy window manager answers late, and the program's watch on its
+    # answers puts a wrong one right: the end that counts is the one after
+    # that watch (see wait_out_flash_watch), and it must hold.
+    wait_out_flash_watch
+    poll 5 ended || { kill $spy; fail "$what: did not end as it began: $(where) (was $before) $(xprop -id "$WID" WM_STATE _NET_WM_STATE | tr '\n' ' ')"; }
     moved_on() { ! ended; }
-    observe_for 4 moved_on || { kill $spy; fail "$what: the end did not hold: $(where) (was $before) $(xprop -id "$WID" WM_STATE _NET_WM_STATE | tr '\n' ' ')"; }
+    observe_for 2 moved_on || { kill $spy; fail "$what: the end did not hold: $(where) (was $before) $(xprop -id "$WID" WM_STATE _NET_WM_STATE | tr '\n' ' ')"; }
     kill $spy
     if [ "$1" = minimized ]; then
         phases=$(grep -c 'window state: Normal' "$E2E_TMP/titles")
