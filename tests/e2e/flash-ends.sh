@@ -31,7 +31,10 @@ one_flash() {
     printf '[Options]\nTimeZone=13\nmnuItemWWV=False\nmnuItemSilent=True\n' >"$INI"
     FAKE_TIME='2026-12-12 10:16:53' start_app "$BIN"
     poll 20 title_is "$WID" "Lumetick" || fail "$what: title is '$(title "$WID")'"
-    settled() { a=$(where); sleep 0.5; [ "$a" = "$(where)" ] && shown_normal; }
+    # At the program's own size (270 x 76 px outer, wider only by a frame),
+    # and still there half a second later.
+    own_size() { [ "$(xwininfo -id "$WID" | awk '/Width:/ {print $2}')" -lt 400 ]; }
+    settled() { a=$(where); sleep 0.5; [ "$a" = "$(where)" ] && shown_normal && own_size; }
     poll 20 settled || fail "$what: the window did not settle"
     before=$(where)
     if [ "$1" = minimized ]; then
