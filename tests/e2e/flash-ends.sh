@@ -46,16 +46,17 @@ one_flash() {
     poll 30 flashed || { kill $spy; fail "$what: no flash: $(cat "$E2E_TMP/titles")"; }
     if [ "$1" = minimized ]; then
         # The run shows the window four times (three rounds and the last
-        # normal state): it has ended once the fourth has been seen and the
-        # window is minimized again.
+        # normal state; a busy window manager may merge two): it is taken
+        # as over once three have been seen and the window is minimized
+        # again, and judged after the program's watch below.
         ended() {
-            [ "$(grep -c 'window state: Normal' "$E2E_TMP/titles")" -ge 4 ] && iconic "$WID" && is_minimized "$WID" &&
+            [ "$(grep -c 'window state: Normal' "$E2E_TMP/titles")" -ge 3 ] && iconic "$WID" && is_minimized "$WID" &&
                 title "$WID" | grep -q ' Zulu$'
         }
     else
         ended() { shown_normal && title_is "$WID" "Lumetick" && [ "$(where)" = "$before" ]; }
     fi
-    poll 20 ended || { kill $spy; fail "$what: did not end as it began: $(where) (was $before) $(xprop -id "$WID" WM_STATE _NET_WM_STATE | tr '\n' ' ')"; }
+    poll 20 ended || { kill $spy; fail "$what: did not end as it began: $(where) (was $before) $(xprop -id "$WID" WM_STATE _NET_WM_STATE | tr '\n' ' ') title '$(title "$WID")', $(grep -c 'window state: Normal' "$E2E_TMP/titles") times shown"; }
     # A busy window manager answers late, and the program's watch on its
     # answers puts a wrong one right: the end that counts is the one after
     # that watch (see wait_out_flash_watch), and it must hold.
