@@ -73,6 +73,8 @@ ClockPanel::ClockPanel(ClockModel& model, Appearance& appearance, QWidget* paren
 
     connect(picture1_, &ClickLabel::clicked, this, &ClockPanel::reminderToggleRequested);
     connect(idStatus_, &ClickLabel::clicked, this, &ClockPanel::reminderToggleRequested);
+    for (ClickLabel* l : {utcCaption_, utcTime_, localTime_, localCaption_})
+        connect(l, &ClickLabel::clicked, this, &ClockPanel::clockClicked);
     connect(&model, &ClockModel::localTimeChanged, localTime_, &QLabel::setText);
     connect(&model.zone(), &ZoneClock::utcTextChanged, utcTime_, &QLabel::setText);
     connect(&model.reminder(), &Reminder::stateChanged, this, &ClockPanel::showReminderState);

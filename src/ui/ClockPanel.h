@@ -43,6 +43,8 @@ public:
 
 signals:
     void surfaceClicked();
+    // A click on one of the clocks or their captions, which are no controls.
+    void clockClicked();
     void reminderToggleRequested();
 
 protected:

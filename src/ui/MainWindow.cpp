@@ -43,9 +43,10 @@ constexpr double kCompactHeight = 800;
 constexpr double kFullHeight = 1145;
 constexpr double kFullWidth = 4050;
 // The content the client area always holds, whatever the frame takes: the
-// top row up to the right edge of "Local", one row of clocks high.
+// top row up to the right edge of "Local", as high as its tallest part (the
+// alarm-clock picture, 300 twips; the clocks' boxes are 255).
 constexpr double kContentWidth = 3975;
-constexpr double kClockRowHeight = 255;
+constexpr double kClockRowHeight = 300;
 } // namespace
 
 MainWindow::MainWindow(Platform& platform, ClockModel& model, QWidget* parent)
@@ -63,7 +64,7 @@ MainWindow::MainWindow(Platform& platform, ClockModel& model, QWidget* parent)
                            twipsToPixels(kClockRowHeight, geometry_.dpi()));
     setCentralWidget(panel_);
     menus_ = MainMenus::create(*this);
-    flash_ = new SilentFlash(*this);
+    flash_ = new SilentFlash(*this, platform.windows);
     geometry_.setOnProgramPlace([this] { flash_->forgetPlace(); });
     largeView_ = new LargeView(*this, geometry_, menus_, *panel_);
     windows_ = new OtherWindows(model, platform, *this);
@@ -117,6 +118,16 @@ void MainWindow::connectMenus() {
 
 void MainWindow::connectModel() {
     connect(panel_, &ClockPanel::surfaceClicked, this, [this] { whenFree([this] { toggleCompactView(); }); });
+    // The compact strip is one row of clocks and little else: a click on a
+    // clock or its caption there brings the full view back as well, so that
+    // the way back is anywhere on the strip but the alarm-clock picture. In
+    // the full view the clocks take no clicks.
+    connect(panel_, &ClockPanel::clockClicked, this, [this] {
+        whenFree([this] {
+            if (!menus_.topMenusVisible())
+                toggleCompactView();
+        });
+    });
     // Escape on the main window does what a click on its surface does, so
     // that the keyboard too finds its way back from the compact view, where
     // the menus cannot be reached.
@@ -284,6 +295,9 @@ void MainWindow::watchNativeWindow() {
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     if (watched == watchedNativeWindow_ && e->type() == QEvent::Resize && e->spontaneous())
         geometry_.windowSystemResized(static_cast<QResizeEvent*>(e)->size());
+    if (watched == watchedNativeWindow_ && (e->type() == QEvent::Move || e->type() == QEvent::Resize)
+        && e->spontaneous())
+        geometry_.windowSystemMoved();
     return QMainWindow::eventFilter(watched, e);
 }
 

@@ -38,6 +38,7 @@ private:
     void readAnnouncements();
     void scheduleChecks();
     void check();
+    bool windowManagerReady(void* connection, std::uint32_t root) const;
     void closeOwnConnection();
 
     QWidget& window_;
@@ -47,6 +48,11 @@ private:
     std::uint32_t wmState_ = 0;
     std::uint32_t supportingWmCheck_ = 0;
     std::uint32_t supported_ = 0;
+    std::uint32_t clientList_ = 0;
+    // A window manager's list of clients has been seen to change.
+    bool clientListSeen_ = false;
+    // A window manager announced itself after the window was shown.
+    bool announcedAfterShow_ = false;
     // Since when the window has been seen neither mapped nor managed.
     QElapsedTimer unseen_;
 };

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/SilentFlash.h"
 
+#include "ui/WindowSystem.h"
+#include "ui/X11Window.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
@@ -10,22 +13,36 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace lumetick {
 
-SilentFlash::SilentFlash(QWidget& window) : QObject(&window), window_(window) {}
+SilentFlash::SilentFlash(QWidget& window, WindowSystem& windows)
+    : QObject(&window), window_(window), windows_(windows) {}
 
 void SilentFlash::run() {
     // A Wayland client cannot bring itself back once minimized: the window
     // would be gone for good. There it only asks for attention, beside the
-    // alarm's notification.
+    // alarm's notification: where the compositor offers xdg_activation_v1
+    // (mutter, KWin), an activation request is how a Wayland window asks
+    // for it (Qt's activation asks for a token and hands it back; a
+    // compositor that will not give the focus marks the window as wanting
+    // attention).
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         QApplication::alert(&window_);
+        window_.activateWindow();
         return;
     }
     const Qt::WindowStates st = window_.windowState();
     if (st & Qt::WindowMaximized)
         return;
+    // The window manager cannot bring the window back from the task bar:
+    // the window keeps its state, and its attention request (made for
+    // every alarm, beside the notification) is the flash.
+    if (noWayBack_) {
+        QApplication::alert(&window_);
+        return;
+    }
     // The flash's own changes are no answers to watch.
     settleUntil_.setRemainingTime(0);
     // A full-screen window flashes between the taskbar and the full screen,
@@ -93,19 +110,101 @@ void SilentFlash::putBackPlace() {
         window_.setGeometry(place_);
 }
 
-// Each state change runs the window's title rule inside the change, so the
-// title follows the states. The window system may refuse the focus (another
-// application in front, a modal dialog open); nothing here depends on it
-// having moved.
+// One state of the run, held for a moment (the last one is the end state).
+// The state change runs the window's title rule inside it, so the title
+// follows the states. Nothing else is handled meanwhile: the window manager's answers wait until the run
+// has ended, and are then checked against its end state (settleEnd).
+void SilentFlash::step(Qt::WindowStates state, bool hold) {
+    if (noWayBack_)
+        return;
+    const bool leavesMinimized = (window_.windowState() & Qt::WindowMinimized) && !(state & Qt::WindowMinimized);
+    window_.setWindowState(state);
+    if (leavesMinimized)
+        bringBack();
+    if (hold)
+        windows_.hold(kStateHoldMs);
+    if (leavesMinimized && hold)
+        shownOrNextMeans();
+}
+
+// Qt has sent the map request that brings an iconic window back. A window
+// manager that keeps the iconic client mapped never hears it: it is asked
+// to activate the window instead. Once a run has shown that the window
+// manager needs another means, that one is used.
+void SilentFlash::bringBack() {
+    if (means_ == Means::Map) {
+        if (x11::wmState(window_) == x11::WmState::Iconic && x11::clientMapped(window_))
+            x11::requestActivation(window_, x11::ActivationSource::Application);
+        return;
+    }
+    askWithMeans(means_);
+}
+
+void SilentFlash::askWithMeans(Means means) {
+    switch (means) {
+    case Means::Map: {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (x11 != nullptr && x11->connection() != nullptr) {
+            xcb_map_window(x11->connection(), static_cast<xcb_window_t>(window_.winId()));
+            xcb_flush(x11->connection());
+        }
+        break;
+    }
+    case Means::Activation: x11::requestActivation(window_, x11::ActivationSource::Application); break;
+    case Means::PagerActivation: x11::requestActivation(window_, x11::ActivationSource::Pager); break;
+    }
+}
+
+// Whether the window manager shows the window (it is no longer iconic)
+// within `ms`, looked at on the server itself.
+bool SilentFlash::shownWithin(int ms) {
+    for (int waited = 0;; waited += kPollMs) {
+        if (x11::wmState(window_) != x11::WmState::Iconic)
+            return true;
+        if (waited >= ms)
+            return false;
+        windows_.hold(kPollMs);
+    }
+}
+
+// After a state that leaves the minimized one, on X11: a window manager
+// that keeps the window iconic is asked by the next means, and the means
+// that worked is used from then on; where none works, the rest of the run
+// and later flashes no longer minimize the window. A window manager that
+// has not yet carried out the iconify (busy, or paused) shows no iconic
+// window and is not judged here: the watch on its later answers
+// (settleEnd) takes those. One that is merely slow to carry out the way
+// back is given kGiveUpMs with the last means before it is judged.
+void SilentFlash::shownOrNextMeans() {
+    if (x11::wmState(window_) == x11::WmState::Unknown || shownWithin(kShowAnswerMs))
+        return;
+    for (Means next : {Means::Activation, Means::PagerActivation}) {
+        if (next <= means_)
+            continue;
+        askWithMeans(next);
+        if (shownWithin(next == Means::PagerActivation ? kGiveUpMs : kShowAnswerMs)) {
+            means_ = next;
+            return;
+        }
+    }
+    noWayBack_ = true;
+    std::fprintf(stderr, "lumetick: the window manager does not bring the window back from the task bar when "
+                         "asked; the silent alarm no longer minimizes it, and asks for attention instead\n");
+}
+
+// The focus may be refused (another application in front, a modal dialog
+// open); nothing here depends on it having moved.
 void SilentFlash::fromNormal() {
     for (int round = 0; round < 3; ++round) {
         window_.activateWindow();
-        window_.setWindowState(Qt::WindowMinimized);
-        window_.setWindowState(Qt::WindowMaximized);
-        window_.setWindowState(Qt::WindowNoState);
+        step(Qt::WindowMinimized);
+        step(Qt::WindowMaximized);
+        step(Qt::WindowNoState);
     }
-    window_.setWindowState(Qt::WindowMinimized);
-    window_.setWindowState(Qt::WindowNoState);
+    step(Qt::WindowMinimized);
+    step(Qt::WindowNoState, false);
+    if (!noWayBack_)
+        shownOrNextMeans();
     window_.repaint();
     settleEnd(Qt::WindowNoState);
 }
@@ -113,8 +212,8 @@ void SilentFlash::fromNormal() {
 void SilentFlash::fromFullScreen() {
     for (int round = 0; round < 4; ++round) {
         window_.activateWindow();
-        window_.setWindowState(Qt::WindowMinimized);
-        window_.setWindowState(Qt::WindowFullScreen);
+        step(Qt::WindowMinimized);
+        step(Qt::WindowFullScreen, round < 3);
     }
     window_.repaint();
     settleEnd(Qt::WindowFullScreen);
@@ -123,12 +222,15 @@ void SilentFlash::fromFullScreen() {
 void SilentFlash::fromMinimized() {
     for (int round = 0; round < 3; ++round) {
         window_.activateWindow();
-        window_.setWindowState(Qt::WindowMaximized);
-        window_.setWindowState(Qt::WindowNoState);
-        window_.setWindowState(Qt::WindowMinimized);
+        step(Qt::WindowMaximized);
+        step(Qt::WindowNoState);
+        step(Qt::WindowMinimized);
     }
-    window_.setWindowState(Qt::WindowNoState);
-    window_.setWindowState(Qt::WindowMinimized);
+    step(Qt::WindowNoState);
+    // A window that no means brought back is minimized still.
+    if (noWayBack_)
+        window_.setWindowState(Qt::WindowMinimized);
+    step(Qt::WindowMinimized, false);
     window_.repaint();
     settleEnd(Qt::WindowMinimized);
 }
@@ -185,6 +287,8 @@ void SilentFlash::checkEnd(bool exposure) {
     const Qt::WindowStates now = window_.windowState() & ~Qt::WindowActive;
     if (now != end_) {
         window_.setWindowState(end_);
+        if ((now & Qt::WindowMinimized) && !(end_ & Qt::WindowMinimized))
+            bringBack();
         return;
     }
     // The window system can leave a window iconified while still reporting
@@ -204,12 +308,9 @@ void SilentFlash::checkEnd(bool exposure) {
 // to show it reaches the window system.
 void SilentFlash::askToShow() {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (x11 != nullptr && x11->connection() != nullptr) {
-            xcb_map_window(x11->connection(), static_cast<xcb_window_t>(window_.winId()));
-            xcb_flush(x11->connection());
-            return;
-        }
+        askWithMeans(Means::Map);
+        bringBack();
+        return;
     }
     window_.setWindowState(Qt::WindowMinimized);
     window_.setWindowState(end_);

@@ -2,6 +2,7 @@
 #include "ui/WindowGeometry.h"
 
 #include "ui/Look.h"
+#include "ui/X11Window.h"
 
 #include <QLayout>
 #include <QTimer>
@@ -62,6 +63,16 @@ void WindowGeometry::windowSystemResized(const QSize& clientSize) {
         heightGranted_ = true;
 }
 
+namespace {
+// How often the pointer is looked at while the first show settles.
+constexpr int kDragLookMs = 40;
+} // namespace
+
+void WindowGeometry::windowSystemMoved() {
+    if (settling_ && !userPlaced_ && window_.isVisible() && x11::pointerButtonDown(window_))
+        userPlaced_ = true;
+}
+
 QMargins WindowGeometry::frameMargins() const {
     if (const QWindow* w = window_.windowHandle())
         return w->frameMargins();
@@ -120,10 +131,26 @@ void WindowGeometry::settleAfterFirstShow() {
     clientPlaceAtShow_ = window_.geometry().topLeft();
     for (int ms : {15, 60, 250, 600, 1200})
         QTimer::singleShot(ms, &window_, [this] { settle(); });
+    // A window manager moves a window that the user drags by its frame
+    // without a word to the program until the drag ends: a pointer button
+    // held meanwhile is what tells a drag from the window manager's own
+    // answers.
+    auto* watch = new QTimer(&window_);
+    watch->setInterval(kDragLookMs);
+    QObject::connect(watch, &QTimer::timeout, &window_, [this, watch, ticks = 0]() mutable {
+        windowSystemMoved();
+        if (userPlaced_ || ++ticks * kDragLookMs > 1300)
+            watch->deleteLater();
+    });
+    watch->start();
 }
 
 void WindowGeometry::settle() {
     lastMargins_ = frameMargins();
+    // The user's drag is kept; the window manager has framed the window by
+    // the time a user can take hold of it.
+    if (userPlaced_)
+        return;
     if (window_.windowState() & Qt::WindowFullScreen)
         return;
     const double d = dpi();

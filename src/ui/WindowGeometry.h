@@ -54,6 +54,11 @@ public:
     void frameMayHaveChanged();
     // The window system has given the client area this size.
     void windowSystemResized(const QSize& clientSize);
+    // The window system has moved or resized the window: while the first
+    // show settles, a move or resize made as the user drags the frame (a
+    // pointer button held) ends the settling, so that the user's place and
+    // size are kept.
+    void windowSystemMoved();
 
 private:
     QMargins frameMargins() const;
@@ -70,6 +75,8 @@ private:
     TwipsLength left_, top_, width_, height_;
     QMargins lastMargins_;
     bool settling_ = false;
+    // The user has moved or sized the window since its first show.
+    bool userPlaced_ = false;
     // Where the client area stood before the first show, for a window
     // whose position the program did not set (a first start).
     QPoint clientPlaceAtShow_;

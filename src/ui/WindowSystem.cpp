@@ -2,6 +2,7 @@
 #include "ui/WindowSystem.h"
 
 #include "system/ExitStatus.h"
+#include "ui/X11Window.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -10,6 +11,9 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
+
+#include <chrono>
+#include <thread>
 
 namespace lumetick {
 
@@ -48,6 +52,11 @@ void QtWindowSystem::showModal(QWidget* w) {
     loop.exec();
     if (guard)
         guard->removeEventFilter(&watch);
+}
+
+void WindowSystem::hold(int ms) {
+    x11::flush();
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void QtWindowSystem::endProgram() { QCoreApplication::exit(kExitOk); }

@@ -24,6 +24,11 @@ public:
     // is, cannot bring itself back once minimized, and cannot keep itself
     // above others or raise itself.
     virtual bool nativeWayland() const = 0;
+    // Holds the user-interface thread for `ms`, handling nothing meanwhile,
+    // after sending what the program has asked of the window system so
+    // far: the pace of the silent alarm's flash, whose window states must
+    // each be held long enough to be seen.
+    virtual void hold(int ms);
 };
 
 // What a native Wayland session cannot give this program, each as a short

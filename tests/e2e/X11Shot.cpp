@@ -2,6 +2,10 @@
 // Takes a picture of part of the X display, as a screenshot tool does:
 //   x11-shot FILE X Y WIDTH HEIGHT   writes that area of the screen to FILE
 //                                    (PNG), in the screen's own pixels
+//   x11-shot --window ID FILE X Y WIDTH HEIGHT
+//                                    the same of one window's own contents,
+//                                    X and Y within the window (also where
+//                                    the screen itself has none: Xwayland)
 //   x11-shot --background FILE       prints the relative luminance (0 to 1,
 //                                    as WCAG computes it) of the colour that
 //                                    most of the picture FILE has
@@ -47,8 +51,14 @@ int printBackground(const char* file) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--background") == 0)
         return printBackground(argv[2]);
+    WId window = 0;
+    if (argc == 8 && std::strcmp(argv[1], "--window") == 0) {
+        window = WId(std::strtoul(argv[2], nullptr, 0));
+        argv += 2;
+        argc -= 2;
+    }
     if (argc != 6) {
-        std::fprintf(stderr, "usage: x11-shot FILE X Y WIDTH HEIGHT | x11-shot --background FILE\n");
+        std::fprintf(stderr, "usage: x11-shot [--window ID] FILE X Y WIDTH HEIGHT | x11-shot --background FILE\n");
         return 2;
     }
     // The display's own pixels: no scaling of this program's.
@@ -58,7 +68,7 @@ int main(int argc, char** argv) {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return 1;
-    const QPixmap shot = screen->grabWindow(0, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+    const QPixmap shot = screen->grabWindow(window, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
                                             std::atoi(argv[5]));
     if (shot.isNull() || !shot.save(QString::fromLocal8Bit(argv[1]), "PNG"))
         return 1;

@@ -303,7 +303,8 @@ close_by_wm() {
 # (Xfwm4 publishes the list only once it has a client).
 wm_ready() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
-        { [ "${LUMETICK_WM:-openbox}" = xfwm4 ] || xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q '('; }
+        { case ${LUMETICK_WM:-openbox} in xfwm4 | mutter*) true ;; *) false ;; esac ||
+            xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q '('; }
 }
 
 # A menu of the program is open: a visible window of its own that it places

@@ -124,6 +124,9 @@ TEST_F(Notifications, ASoundThatCannotBePlayedIsToldInTheNotification) {
     startBeforeAnnouncement(h);
     h.model().setAnnouncementSoundFile(QStringLiteral("/gone/hourly.wav"));
     h.sound.problem = QStringLiteral("the file does not exist");
+    // Without the flash, whose paced states would take the rest of the
+    // second, the timer acts again within it.
+    h.model().setSilentAlarm(false);
     runAnnouncement(h);
     const auto calls = bus_.waitForNotifications(1);
     ASSERT_EQ(calls.size(), 1u) << "one notification, the sound's fate in it: " << text(calls.back());

@@ -21,8 +21,10 @@ QDateTime at(int h, int m, int s, int ms = 0, int day = 12) {
     return QDateTime(QDate(2026, 12, day), QTime(h, m, s, ms));
 }
 
-// Makes each change of window state take `msPerChange` of virtual time (as a
-// window manager's animation does) and records the states and titles.
+// Makes each change of window state take `msPerChange` of virtual time (the
+// request's way to the window system; the window manager's animation runs
+// while the program holds the state) and records the states, their times
+// and the titles.
 class FlashRecorder : public QObject {
 public:
     FlashRecorder(MainWindow& f, ManualClock& clock, int msPerChange) : f_(f), clock_(clock), ms_(msPerChange) {
@@ -32,6 +34,8 @@ public:
         if (e->type() == QEvent::WindowStateChange) {
             clock_.advance(ms_);
             ++changes;
+            at.push_back(clock_.now());
+            states.push_back(f_.windowState() & ~Qt::WindowActive);
         } else if (e->type() == QEvent::WindowTitleChange) {
             titles.push_back(f_.windowTitle());
         }
@@ -39,6 +43,8 @@ public:
     }
     int changes = 0;
     std::vector<QString> titles;
+    std::vector<QDateTime> at;
+    std::vector<Qt::WindowStates> states;
 
 private:
     MainWindow& f_;
@@ -53,7 +59,7 @@ struct Sim {
     MainWindow& begin(bool announcementSound = false) {
         MainWindow& f = h.startWithZone(13);
         action(f, "mnuItemWWV")->setChecked(announcementSound);
-        flash = std::make_unique<FlashRecorder>(f, h.clock, 90);
+        flash = std::make_unique<FlashRecorder>(f, h.clock, 10);
         return f;
     }
     void until(const QDateTime& t) { h.scheduler.runUntil(t); }
@@ -105,7 +111,7 @@ TEST(ReminderSim, AFullCycleCountsDownAlarmsAtSecondOneAndRestarts) {
     EXPECT_EQ(sim.flash->changes, 11) << "the flash follows the sound";
     EXPECT_EQ(f.windowState(), Qt::WindowNoState) << "a flash from normal ends normal";
     EXPECT_EQ(sim.h.model().titleText(), QStringLiteral("Station ID Reminder"));
-    // The sound (2 s) and the flash (~1 s) held the thread: the first tick
+    // The sound (2 s) and the flash (~1.6 s) held the thread: the first tick
     // after them reads a second above 1 and restarts the cycle.
     const QDateTime restart = sim.h.model().reminder().startTime();
     EXPECT_EQ(restart.time().minute(), 10);
@@ -159,6 +165,43 @@ TEST(ReminderSim, AlarmFormsByTheTwoTicks) {
         EXPECT_EQ(sim.h.model().reminder().minutesElapsed(), 0);
         sim.until(at(10, 20, 2));
         EXPECT_EQ(int(sim.h.sound.played.size()), 2 * c.sounds);
+    }
+}
+
+// Both alarms' flashes, from the normal and from the minimized state, go
+// through the same eleven states at a pace a person can follow: each state
+// is held at least 150 ms before the next, and the whole run ends within
+// about two seconds, in the state it began.
+TEST(FlashSim, EachStateIsHeldLongEnoughToBeSeen) {
+    for (bool reminder : {true, false}) {
+        for (bool minimized : {false, true}) {
+            SCOPED_TRACE(std::string(reminder ? "reminder" : "announcement") + (minimized ? ", minimized" : ", normal"));
+            Sim sim(at(10, 0, 0));
+            MainWindow& f = sim.begin();
+            action(f, "mnuItemID")->setChecked(false);
+            if (reminder) {
+                sim.until(at(10, 0, 45));
+                sim.h.model().reminder().toggle();
+                sim.until(at(10, 9, 50));
+            } else {
+                sim.until(at(10, 16, 50));
+            }
+            const Qt::WindowStates start = minimized ? Qt::WindowMinimized : Qt::WindowNoState;
+            f.setWindowState(start);
+            sim.flash->changes = 0;
+            sim.flash->at.clear();
+            sim.flash->states.clear();
+            sim.until(reminder ? at(10, 10, 6) : at(10, 17, 6));
+            ASSERT_EQ(sim.flash->changes, 11);
+            for (size_t i = 1; i < sim.flash->at.size(); ++i)
+                EXPECT_GE(sim.flash->at[i - 1].msecsTo(sim.flash->at[i]), 150) << "state " << i << " held too briefly";
+            EXPECT_LE(sim.flash->at.front().msecsTo(sim.flash->at.back()), 2000);
+            int minimizedStates = 0;
+            for (Qt::WindowStates s : sim.flash->states)
+                minimizedStates += (s & Qt::WindowMinimized) ? 1 : 0;
+            EXPECT_EQ(minimizedStates, 4);
+            EXPECT_EQ(f.windowState() & ~Qt::WindowActive, start) << "ends as it began";
+        }
     }
 }
 

@@ -267,7 +267,15 @@ public:
     void endProgram() override { ++endCount; }
     bool hasSystemTray() const override { return systemTray; }
     bool nativeWayland() const override { return wayland; }
+    // The flash's pace: virtual time passes, nothing else happens.
+    void hold(int ms) override {
+        held.push_back(ms);
+        if (onHold)
+            onHold(ms);
+    }
     std::deque<Script> scripts;
+    std::vector<int> held;
+    std::function<void(int)> onHold;
     std::vector<QString> modalShown;
     int endCount = 0;
     // Whether the desktop has a system tray; none by default, as offscreen.
@@ -289,6 +297,7 @@ public:
           model_(std::make_unique<ClockModel>(clock, scheduler, sound, settings, &clockSync)) {
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path() + QStringLiteral("/config"));
         platform.clockSync = &clockSync;
+        windows.onHold = [this](int ms) { clock.advance(ms); };
         watchHints();
     }
     // Every run checks the wake hints: no tick that a real timer would have

@@ -360,18 +360,24 @@ TEST(MainWindow, AClickBelowTheClockPanelIsAClickOnTheSurface) {
     EXPECT_FALSE(menusShown(f)) << "and the next one the compact view";
 }
 
-// Whatever outer width a frame leaves, the client area holds the clocks up
-// to the right edge of "Local" and one row of clocks: the window grows.
+// Whatever outer size a frame leaves, the client area holds the clocks up
+// to the right edge of "Local" and the whole top row, the alarm-clock
+// picture included, in both views: the window grows.
 TEST(MainWindow, TheClientAreaNeverCutsTheClocks) {
     Harness h;
     MainWindow& f = h.startWithZone();
-    for (double twips : {3000.0, 600.0}) {
-        SCOPED_TRACE(twips);
-        f.outerGeometry().setWidth(twips);
-        f.outerGeometry().setHeight(twips);
-        QCoreApplication::processEvents();
-        for (const char* name : {"lblUTC", "lblUTCTime", "lblLocalTime", "lblLocal"})
-            EXPECT_TRUE(surfaceOf(f)->rect().contains(label(f, name)->geometry())) << name;
+    for (bool compact : {false, true}) {
+        if (compact)
+            action(f, "mnuItemHideMenus")->trigger();
+        for (double twips : {3000.0, 600.0}) {
+            SCOPED_TRACE(std::string(compact ? "compact " : "full ") + std::to_string(twips));
+            f.outerGeometry().setWidth(twips);
+            f.outerGeometry().setHeight(twips);
+            QCoreApplication::processEvents();
+            for (const char* name : {"lblUTC", "lblUTCTime", "lblLocalTime", "lblLocal", "Picture1"})
+                EXPECT_TRUE(surfaceOf(f)->rect().contains(label(f, name)->geometry())) << name;
+            EXPECT_EQ(menusShown(f), !compact);
+        }
     }
 }
 
@@ -418,6 +424,9 @@ TEST(MainWindow, AViewSwitchedRightAfterTheFlashKeepsItsSize) {
     EXPECT_DOUBLE_EQ(f.outerGeometry().height(), 800);
 }
 
+// In the full view a click on a clock or its caption changes nothing; in
+// the compact view, which is little but that row, it brings the full view
+// back, as a click anywhere on the strip but the picture does.
 TEST(MainWindow, ClicksOnTheClockLabelsDoNotToggleTheViewAndThePictureTogglesTheReminder) {
     Harness h;
     MainWindow& f = h.startWithZone();
@@ -425,7 +434,19 @@ TEST(MainWindow, ClicksOnTheClockLabelsDoNotToggleTheViewAndThePictureTogglesThe
         QTest::mouseClick(l, Qt::LeftButton, {}, QPoint(3, 3));
         EXPECT_EQ(f.outerGeometry().height(), 1145) << l->objectName().toStdString();
         EXPECT_TRUE(menusShown(f));
+        action(f, "mnuItemHideMenus")->trigger();
+        ASSERT_FALSE(menusShown(f));
+        QTest::mouseClick(l, Qt::LeftButton, {}, QPoint(3, l->height() - 2));
+        EXPECT_EQ(f.outerGeometry().height(), 1145) << "compact, " << l->objectName().toStdString();
+        EXPECT_TRUE(menusShown(f));
     }
+    action(f, "mnuItemHideMenus")->trigger();
+    ASSERT_FALSE(menusShown(f));
+    QTest::mouseClick(label(f, "Picture1"), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(menusShown(f)) << "the picture is a control in the compact view too";
+    QTest::mouseClick(label(f, "Picture1"), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(surfaceOf(f), Qt::LeftButton, {}, QPoint(92, 2));
+    ASSERT_TRUE(menusShown(f));
     QTest::mouseClick(label(f, "Picture1"), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(label(f, "lblIDStatus")->text(), QStringLiteral("Stop QSO"));
     EXPECT_EQ(f.outerGeometry().height(), 1145);
