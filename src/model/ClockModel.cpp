@@ -200,20 +200,20 @@ SettingsRecord ClockModel::loadSettings() {
 
 bool ClockModel::saveAlarmFiles() { return writeAlarmFiles(settings_, settings()); }
 
-bool ClockModel::saveMainSettings(const WindowSettings& window) {
+SettingsRecord ClockModel::settings(const WindowSettings& window) const {
     SettingsRecord r = settings();
     r.positionTop = window.positionTop;
     r.positionLeft = window.positionLeft;
     r.largeClock = window.largeClock;
-    return writeMainSettings(settings_, r);
+    return r;
+}
+
+bool ClockModel::saveMainSettings(const WindowSettings& window) {
+    return writeMainSettings(settings_, settings(window));
 }
 
 std::optional<SettingsProblem> ClockModel::saveAll(const WindowSettings& window) {
-    SettingsRecord r = settings();
-    r.positionTop = window.positionTop;
-    r.positionLeft = window.positionLeft;
-    r.largeClock = window.largeClock;
-    if (writeAllSettings(settings_, r))
+    if (writeAllSettings(settings_, settings(window)))
         return std::nullopt;
     return settings_.lastWriteProblem();
 }

@@ -122,6 +122,8 @@ public:
     // (PositionTop, PositionLeft, mnuItemLargeClock) are not the model's and
     // stay empty.
     SettingsRecord settings() const;
+    // The same, with the main window's part.
+    SettingsRecord settings(const WindowSettings& window) const;
     // Takes the record's values (the window's are ignored). The options'
     // marks only: no option command runs.
     void applySettings(const SettingsRecord& r);
