@@ -12,29 +12,6 @@ new_config
 PORT=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 NAME="WSJT-X/JTDX on UDP 127.0.0.1:$PORT"
 
-# send KIND SCHEMA ID [TRANSMITTING]: a Status or a Heartbeat of instance ID.
-send() {
-    python3 - "$PORT" "$@" <<'PY'
-import socket, struct, sys
-port, kind, schema, ident = int(sys.argv[1]), sys.argv[2], int(sys.argv[3]), sys.argv[4]
-
-def utf8(s):
-    b = s.encode()
-    return struct.pack(">I", len(b)) + b
-
-def head(kind):
-    return struct.pack(">III", 0xadbccbda, schema, kind) + utf8(ident)
-
-if kind == "status":
-    data = (head(1) + struct.pack(">Q", 7074000) + utf8("FT8") + utf8("DL1ABC") + utf8("-10") + utf8("FT8")
-            + struct.pack(">??", True, sys.argv[5] == "1") + struct.pack(">?II", False, 1500, 1200)
-            + utf8("K1XYZ") + utf8("FN42") + utf8("JO62"))
-else:
-    data = head(0) + struct.pack(">I", 3) + utf8("2.6.1") + utf8("")
-socket.socket(socket.AF_INET, socket.SOCK_DGRAM).sendto(data, ("127.0.0.1", port))
-PY
-}
-
 printf '[Options]\nTimeZone=13\nmnuItemNotify=False\nTransmitDetect=True\nTransmitSource=wsjtx\nTransmitUdpAddress=127.0.0.1\nTransmitUdpPort=%s\nTransmitIdleSeconds=6\n' \
     "$PORT" >"$INI"
 FAKE_TIME='2026-12-12 10:00:05' start_app "$BIN"

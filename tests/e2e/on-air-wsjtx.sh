@@ -13,47 +13,6 @@ new_config
 PORT=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 NAME="WSJT-X/JTDX on UDP 127.0.0.1:$PORT"
 
-# send KIND [ARGS]: one datagram to the program, at DEST (127.0.0.1 unless
-# set) and PORT; to a multicast group out of the interface whose address is
-# IFACE, where set, as WSJT-X sends it out of the interfaces it is told.
-send() {
-    python3 - "${DEST:-127.0.0.1}" "$PORT" "${IFACE:-}" "$@" <<'PY'
-import socket, struct, sys
-dest, port, iface, kind, args = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5:]
-
-def utf8(s):
-    b = s.encode()
-    return struct.pack(">I", len(b)) + b
-
-def head(schema, kind, ident):
-    return struct.pack(">III", 0xadbccbda, schema, kind) + utf8(ident)
-
-def status(schema, ident, transmitting):
-    return (head(schema, 1, ident) + struct.pack(">Q", 7074000) + utf8("FT8") + utf8("DL1ABC") + utf8("-10")
-            + utf8("FT8") + struct.pack(">??", True, transmitting) + struct.pack(">?II", False, 1500, 1200)
-            + utf8("K1XYZ") + utf8("FN42") + utf8("JO62"))
-
-if kind == "status":
-    data = status(int(args[0]), args[1], args[2] == "1")
-elif kind == "heartbeat":
-    data = head(int(args[0]), 0, args[1]) + struct.pack(">I", 3) + utf8("2.6.1") + utf8("")
-elif kind == "close":
-    data = head(int(args[0]), 6, args[1])
-elif kind == "garbage":
-    data = b"GET / HTTP/1.0\r\n\r\n"
-elif kind == "truncated":
-    data = status(2, "WSJT-X", True)[:40]
-elif kind == "schema":
-    data = status(9, "WSJT-X", True)
-elif kind == "oversized":
-    data = status(3, "WSJT-X", True) + bytes(20000)
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-if iface:
-    s.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, socket.inet_aton(iface))
-s.sendto(data, (dest, port))
-PY
-}
-
 printf '[Options]\nTimeZone=13\nmnuItemNotify=False\nTransmitDetect=True\nTransmitSource=wsjtx\nTransmitUdpAddress=127.0.0.1\nTransmitUdpPort=%s\nTransmitIdleSeconds=6\n' \
     "$PORT" >"$INI"
 FAKE_TIME='2026-12-12 10:00:05' start_app "$BIN"
